@@ -4,6 +4,9 @@ include(GNUInstallDirs)
 set(TAMIRO_APP_ID com.example.Tamiro)
 
 install(TARGETS Tamiro RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The wake helper, found by the program from PREFIX/bin/ at PREFIX/libexec/tamiro/. Its capability
+# is set by root after installing (README) or by the package's postinst.
+install(TARGETS tamiro_wake RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/tamiro)
 install(FILES assets/nl.mp3 assets/zd.mp3 DESTINATION ${CMAKE_INSTALL_DATADIR}/tamiro)
 install(FILES assets/desktop/${TAMIRO_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES assets/desktop/${TAMIRO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
