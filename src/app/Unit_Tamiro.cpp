@@ -89,6 +89,7 @@ void TFrm_Tamiro::FormCloseQuery(TObject*, bool& CanClose) {
 }
 
 void TFrm_Tamiro::FormDestroy(TObject*) {
+  RemoveWake();
   ScheduleIni.reset();
   AppendLogLine("(程序退出)谢谢使用Velora！", LogVariant::CreateIfMissing);
 }

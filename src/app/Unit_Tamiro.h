@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/rtl/DateTime.h"
@@ -203,6 +204,13 @@ class TFrm_Tamiro : public TForm {
   void Btn_StartClick(TObject* Sender);
   void Btn_StopClick(TObject* Sender);
   void Time_NzTimer(TObject* Sender);
+  // --- waking the computer for the next alarm, and alarms missed while it slept
+  // Whether the user hears of the outcome: once at Start, in the log; later moves are silent.
+  enum class WakeNote { Silent, TellUser };
+  // Sets the wake before the next due second of the schedule, where it changed (always when told).
+  void MoveWake(WakeNote note);
+  // No wake any more: the schedule stopped or the program ends.
+  void RemoveWake();
   // --- ringing (start, stop, the watcher) and the sound rows' previews
   // One sound row of the page "铃声设置": whose sound it previews, its path, its buttons, and
   // the other row's play button, which is off while this row's sound is in the player.
@@ -271,6 +279,36 @@ class TFrm_Tamiro : public TForm {
   std::map<std::string, std::string> reportedBadTimes_;
   // The schedule file last reported as unreadable (its size, time and error), so it is reported once.
   std::string reportedBadSchedule_;
+  // The previous alarm tick's clocks, to find time lost between two ticks (none before the first).
+  struct TickReading {
+    TDateTime Wall;
+    int64_t BootMs;
+  };
+  std::optional<TickReading> lastTick_;
+  // What the tick learned from its clocks and the previous tick's.
+  struct TickGap {
+    bool Lost = false;       // the computer slept or the program stood still
+    bool ClockSet = false;   // the wall clock jumped by hand
+    bool DayTurned = false;
+    TDateTime LostFrom = 0;  // the lost stretch, on the wall clock
+    TDateTime LostTo = 0;
+  };
+  TickGap NoteTick();
+  // A record's due moments that a lost stretch passed over.
+  struct MissedAlarm {
+    TDateTime Latest;
+    int Count;
+    std::string Event;
+  };
+  // Logs each missed record now; the box comes once the tick has rung what is due.
+  std::vector<MissedAlarm> FindMissed(const TickGap& gap);
+  void LogMissed(const std::vector<MissedAlarm>& missed);
+  void ShowMissed(const std::vector<MissedAlarm>& missed);
+  bool missedBoxOpen_ = false;
+  // The wake last asked for, and whether one may be set now.
+  std::optional<TDateTime> NextWakeMoment();
+  std::optional<TDateTime> wakeWanted_;
+  bool wakeAsked_ = false;
 };
 
 // The main window of the process.

@@ -7,23 +7,12 @@
 #include "app/Unit_Var.h"
 #include "platform/rtl/Text.h"
 #include "records/AlarmRecord.h"
+#include "scheduler/DueMoments.h"
 
 namespace {
 
-bool IsOneOf(const std::string& text, std::initializer_list<const char*> names) {
-  for (const char* name : names)
-    if (text == name) return true;
-  return false;
-}
-
 // Whether the record's mode lets it ring today. Unknown modes never ring.
-bool ModeAllowsToday(const std::string& mode) {
-  if (mode == RingMode::kOnce || mode == RingMode::kEveryDay) return true;
-  std::string day = FormatDateTime("dddd", Date());
-  if (mode == RingMode::kWeekdays) return IsOneOf(day, {"星期一", "星期二", "星期三", "星期四", "星期五"});
-  if (mode == RingMode::kWeekend) return IsOneOf(day, {"星期六", "星期日"});
-  return false;
-}
+bool ModeAllowsToday(const std::string& mode) { return ModeAllowsOn(mode, Date()); }
 
 long long WholeSecondsOf(TDateTime value) { return std::llround(value * 86400.0); }
 
@@ -39,6 +28,7 @@ std::string FileMark(const std::string& path) {
 
 void TFrm_Tamiro::Time_NzTimer(TObject*) {
   if (!ScheduleIni) return;
+  const TickGap gap = NoteTick();
   // The file is checked once per tick; changes from outside show at the next one.
   TIniFile::ReadPass pass(*ScheduleIni);
   std::vector<std::string> sections;
@@ -56,6 +46,10 @@ void TFrm_Tamiro::Time_NzTimer(TObject*) {
   }
   reportedBadSchedule_.clear();  // readable: should it break again, that is news
   List_Box->Items.Assign(std::move(sections));
+  // What a lost stretch passed over is told before what rings now, and never rung.
+  const std::vector<MissedAlarm> missed = gap.Lost ? FindMissed(gap) : std::vector<MissedAlarm>{};
+  LogMissed(missed);
+  bool rang = false;
   const int count = List_Box->Items.Count();
   for (int i = 0; i < count; ++i) {
     // A tick nested inside a reminder box may have re-read a shorter list.
@@ -87,6 +81,7 @@ void TFrm_Tamiro::Time_NzTimer(TObject*) {
     const std::string sound = ScheduleIni->ReadString(section, RecordKey::kSound);
 
     StartRinging(sound, kRingSourceAlarm);
+    rang = true;
     if (once) {
       long long row = -1;
       if (TryStrToInt(section, row) && row >= 0 && row < List_Tamiro->Count())
@@ -104,4 +99,7 @@ void TFrm_Tamiro::Time_NzTimer(TObject*) {
       AppendLogLine("列表中选中的记录已经提醒完毕（您设置的全是只响一次），闹钟终止．", LogVariant::AppendOnly);
     }
   }
+  // The next due second moves after a ring, with the day and with the clock.
+  if (rang || gap.Lost || gap.ClockSet || gap.DayTurned) MoveWake(WakeNote::Silent);
+  ShowMissed(missed);
 }

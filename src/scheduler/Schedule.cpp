@@ -36,6 +36,7 @@ void TFrm_Tamiro::Btn_StartClick(TObject*) {
   ScheduleIni = std::make_unique<TIniFile>(ScheduleFilePath());
   reportedBadTimes_.clear();
   reportedBadSchedule_.clear();
+  lastTick_.reset();  // a stopped schedule lost nothing
   // Each key still reaches the file at once; the file is checked for changes from outside
   // once for the whole arming, not before every key.
   TIniFile::ReadPass pass(*ScheduleIni);
@@ -53,12 +54,14 @@ void TFrm_Tamiro::Btn_StartClick(TObject*) {
   AlarmState = "Start";
   SwitchScheduleControls(*this, true);
   AppendLogLine("闹钟已经启动．", LogVariant::CreateIfMissing);
+  MoveWake(WakeNote::TellUser);
 }
 
 void TFrm_Tamiro::Btn_StopClick(TObject*) {
   AlarmState = "Stop";
   SwitchScheduleControls(*this, false);
   Time_Nz->SetInterval(0);
+  RemoveWake();
   DeleteFile(ScheduleFilePath());  // a tick still walking its names now reads nothing
   AppendLogLine("闹钟已经终止．", LogVariant::CreateIfMissing);
 }

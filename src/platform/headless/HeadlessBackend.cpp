@@ -16,10 +16,37 @@ TDateTime HeadlessBackend::Now() { return static_cast<double>(nowMs_) / kMsPerDa
 // A clock-aligned timer follows the clock to its next whole second; any other counts
 // elapsed time and keeps what it had left.
 void HeadlessBackend::SetNow(TDateTime moment) {
-  int64_t target = std::llround(moment * kMsPerDay);
-  int64_t shift = target - nowMs_;
-  nowMs_ = target;
-  for (auto& [timer, due] : timers_) due.atMs = timer->ClockAligned() ? NextDueMs(*timer, nowMs_) : due.atMs + shift;
+  int64_t shift = std::llround(moment * kMsPerDay) - nowMs_;
+  JumpClock(shift, false);
+  bootOffsetMs_ -= shift;  // nobody sets the boot-time clock
+}
+
+void HeadlessBackend::Sleep(int64_t ms) { JumpClock(ms, false); }
+
+void HeadlessBackend::Stall(int64_t ms) { JumpClock(ms, true); }
+
+void HeadlessBackend::JumpClock(int64_t shiftMs, bool timersCount) {
+  nowMs_ += shiftMs;
+  for (auto& [timer, due] : timers_) {
+    if (timer->ClockAligned())
+      due.atMs = NextDueMs(*timer, nowMs_);
+    else
+      due.atMs = timersCount ? std::max(due.atMs, nowMs_) : due.atMs + shiftMs;
+  }
+}
+
+HeadlessBackend::RecordedWake& HeadlessBackend::OfferWake() {
+  auto recorded = std::make_unique<RecordedWake>();
+  RecordedWake& result = *recorded;
+  wake_ = std::move(recorded);
+  return result;
+}
+
+std::string HeadlessBackend::RecordedWake::Set(std::optional<TDateTime> moment) {
+  Requests.push_back(moment);
+  if (moment && !Refusal.empty()) return Refusal;
+  Moment = moment;
+  return {};
 }
 
 void HeadlessBackend::SetAlignedTickLateness(int64_t ms) {

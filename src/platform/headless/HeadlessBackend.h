@@ -1,7 +1,9 @@
 // A backend without a screen, for tests and benchmarks.
 //
 // Implements: a virtual clock that only moves when told and fires due timers in
-// order; message boxes answered from a script (optionally "staying open" while
+// order, with a boot-time reading beside it, so a test can sleep the machine, stall the
+// program or set the clock; a wake timer that only records its moments, offered when a test
+// asks (OfferWake), none otherwise; message boxes answered from a script (optionally "staying open" while
 // the clock moves, so timers fire inside them); file dialogs answered from a
 // script; shell opens, program starts and power-off requests recorded, never
 // run; the tray icon's pictures recorded at each change.
@@ -21,11 +23,13 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/os/WakeTimer.h"
 #include "platform/vcl/Backend.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Graphics.h"
@@ -42,11 +46,29 @@ class HeadlessBackend : public Backend {
   // system clock would: a clock-aligned timer falls due at the next whole second of the new
   // time; any other keeps the time it had left, since it counts elapsed time.
   void SetNow(TDateTime moment);
+  // The machine sleeps that long: the wall clock and the boot-time clock move on, the monotonic
+  // clock that timers count stands still, nothing fires meanwhile. A clock-aligned timer falls
+  // due at the next whole second after; any other keeps the time it had left.
+  void Sleep(int64_t ms);
+  // The program is stopped or starved that long: all clocks move on, nothing fires meanwhile;
+  // a timer that fell due then fires once, as soon as the program runs again.
+  void Stall(int64_t ms);
   // From now on clock-aligned timers fire that long after each whole second (0 at first), as
   // on a loaded desktop: a test reaches the moments between a second's start and its tick.
   void SetAlignedTickLateness(int64_t ms);
   // Called as the clock moves, in steps of at most 100 ms (sound engines hook in here).
   void AddClockListener(std::function<void(int64_t nowMs)> listener);
+
+  // --- the wake timer: none unless a test offers one
+  struct RecordedWake : WakeTimer {
+    std::optional<TDateTime> Moment;                   // the armed one
+    std::vector<std::optional<TDateTime>> Requests;  // every request, in order
+    std::string Refusal;  // when not empty, every moment is refused with it
+    std::string Set(std::optional<TDateTime> moment) override;
+  };
+  // Offers a recording wake timer (returned), or the given one, to the program.
+  RecordedWake& OfferWake();
+  void OfferWake(std::unique_ptr<WakeTimer> timer) { wake_ = std::move(timer); }
 
   // --- message boxes
   struct Box {
@@ -90,6 +112,8 @@ class HeadlessBackend : public Backend {
 
   // Backend
   TDateTime Now() override;
+  int64_t BootTimeMs() override { return nowMs_ + bootOffsetMs_; }
+  WakeTimer* Wake() override { return wake_.get(); }
   void FormCreated(TForm& form) override;
   void ShowForm(TForm& form) override;
   void FormDestroying(TForm& form) override;
@@ -127,7 +151,13 @@ class HeadlessBackend : public Backend {
   int64_t NextDueMs(const TTimer& timer, int64_t fromMs) const;
   void RunPosted();
 
+  // Moves the clock without firing: an aligned timer falls due at the next second of the new time,
+  // another by what it counts (kept for a set clock or a sleep, passed for a stall).
+  void JumpClock(int64_t shiftMs, bool timersCount);
+
   int64_t nowMs_ = 0;
+  int64_t bootOffsetMs_ = 0;  // the boot-time clock less the wall clock
+  std::unique_ptr<WakeTimer> wake_;
   int64_t alignedLatenessMs_ = 0;
   uint64_t nextOrder_ = 0;
   std::map<TTimer*, Due> timers_;

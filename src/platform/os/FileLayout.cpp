@@ -68,6 +68,8 @@ FileLayout DecideFileLayout(const std::string& programDir, const FolderFacts& fa
   layout.SoundDir = programDir;
   std::string prefix = PrefixOfBin(programDir);
   if (!prefix.empty() && facts.IsFolder(prefix + "share/tamiro")) layout.SoundDir = prefix + "share/tamiro/";
+  layout.WakeHelper = (!prefix.empty() && facts.IsFolder(prefix + "libexec/tamiro") ? prefix + "libexec/tamiro/"
+                                                                                    : programDir) + "tamiro-wake";
   if (UnderUsr(programDir) || !facts.Writable(programDir)) {
     // A relative $XDG_DATA_HOME is invalid and ignored, as the base-directory rules say.
     std::string base = !facts.DataHome.empty() && facts.DataHome[0] == '/' ? facts.DataHome

@@ -23,6 +23,8 @@ struct FileLayout {
   std::string WriteDir;
   // For "nl.mp3" and "zd.mp3"; ends in "/".
   std::string SoundDir;
+  // The wake helper "tamiro-wake".
+  std::string WakeHelper;
   // WriteDir is the per-user folder, which is made on first use.
   bool PerUser = false;
 };
@@ -31,7 +33,8 @@ struct FileLayout {
 // home) keeps everything beside the program. A program the user may not write beside, or one
 // under /usr, which stays read-only at run time even for root, writes to $XDG_DATA_HOME/tamiro/
 // (else ~/.local/share/tamiro/). The sounds are read from PREFIX/share/tamiro/ when the program
-// sits in PREFIX/bin/ and that folder exists, else from beside the program.
+// sits in PREFIX/bin/ and that folder exists, else from beside the program; the wake helper
+// likewise from PREFIX/libexec/tamiro/.
 FileLayout DecideFileLayout(const std::string& programDir, const FolderFacts& facts);
 
 // Makes the per-user folder, its missing parents and its "Update" subfolder, each with mode

@@ -8,7 +8,12 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
+#include <time.h>
+
 #include "platform/os/AppId.h"
+#include "platform/os/FileLayout.h"
+#include "platform/os/VersionInfo.h"
+#include "platform/os/WakeTimer.h"
 #include "platform/os/PowerOff.h"
 #include "platform/os/Shell.h"
 #include "platform/qt/QtConvert.h"
@@ -71,6 +76,19 @@ QSystemTrayIcon* QtBackend::TrayIconOf(const TTrayIcon& tray) const { return tra
 QWidget* QtBackend::MainWindow() const { return Application ? peers_->WindowOf(Application->MainForm) : nullptr; }
 
 TDateTime QtBackend::Now() { return SystemClockNow(); }
+
+int64_t QtBackend::BootTimeMs() {
+  timespec now{};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+WakeTimer* QtBackend::Wake() {
+  if (!wake_)
+    wake_ = std::make_unique<HelperWakeTimer>(
+        std::vector<std::string>{DecideFileLayout(ProgramDir(), SystemFolderFacts()).WakeHelper});
+  return wake_.get();
+}
 
 void QtBackend::FormCreated(TForm& form) {
   QWidget* window = peers_->Build(form);

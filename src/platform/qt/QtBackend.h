@@ -1,6 +1,7 @@
 // The front end that users see: the control layer on Qt 6 Widgets.
 //
-// Implements: the local clock; one widget per control (QtPeers); window timers that keep to
+// Implements: the local clock and the boot-time clock; the wake timer through the helper
+// tamiro-wake beside the program (os/WakeTimer); one widget per control (QtPeers); window timers that keep to
 // the clock's seconds (QtTimers); message boxes and file dialogs in Chinese (QtDialogs); the
 // tray icon and its menu (QtTray); minimising to the tray; the session manager's question
 // before a log-off; shell opens, program starts and power-off through the system layer.
@@ -25,6 +26,7 @@ class QWidget;
 class QtPeers;
 class QtTimers;
 class QtTray;
+class HelperWakeTimer;
 
 class QtBackend : public Backend {
  public:
@@ -43,6 +45,8 @@ class QtBackend : public Backend {
   QSystemTrayIcon* TrayIconOf(const TTrayIcon& tray) const;
 
   TDateTime Now() override;
+  int64_t BootTimeMs() override;  // CLOCK_BOOTTIME
+  WakeTimer* Wake() override;     // Made at the first use; its helper ends with this backend.
   void FormCreated(TForm& form) override;  // Asks the window manager for the frame's width.
   void ShowForm(TForm& form) override;
   void FormDestroying(TForm& form) override;
@@ -83,4 +87,5 @@ class QtBackend : public Backend {
   std::unique_ptr<QtTimers> timers_;
   std::unique_ptr<QtTray> tray_;
   bool quitRequested_ = false;
+  std::unique_ptr<HelperWakeTimer> wake_;
 };

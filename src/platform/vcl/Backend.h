@@ -6,6 +6,7 @@
 // keeps no state of its own about the controls.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -19,6 +20,7 @@ class TTimer;
 class TFileDialog;
 class TTrayIcon;
 class TPopupMenu;
+class WakeTimer;
 
 struct MessageBoxRequest {
   TForm* Owner = nullptr;  // none: a box of its own, as before the window exists
@@ -33,6 +35,11 @@ class Backend {
 
   // Local wall-clock time. The only clock the program reads.
   virtual TDateTime Now() = 0;
+  // Milliseconds on a clock that also counts the time the computer slept and that no user sets
+  // (the boot-time clock): beside Now(), it tells a lost interval from a clock set by hand.
+  virtual int64_t BootTimeMs() = 0;
+  // The timer that wakes a sleeping computer for the next alarm; null where there is none.
+  virtual WakeTimer* Wake() { return nullptr; }
 
   // Builds a peer for every control of the form, not shown yet; may report the real frame
   // width (TForm::SetFrameWidth) before OnCreate places the window.
