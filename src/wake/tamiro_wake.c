@@ -114,14 +114,23 @@ int main(int argc, char** argv) {
       Answer("error bad-line\n");
     } else if (refusal) {
       Answer(refusal);
+    } else if (moment == 0) {
+      /* A fresh timer rather than a disarmed one: the kernel goes on reporting a disarmed alarm
+       * timer's old moment (timerfd_gettime, fdinfo), and no one should read a wake that is not. */
+      int fresh = timerfd_create(CLOCK_REALTIME_ALARM, TFD_CLOEXEC);
+      if (fresh < 0) {
+        Answer("error clock\n");
+      } else {
+        close(timer);
+        timer = fresh;
+        Answer("ok none\n");
+      }
     } else {
       struct itimerspec wanted;
       memset(&wanted, 0, sizeof wanted);
-      wanted.it_value.tv_sec = (time_t)moment; /* all zero disarms */
+      wanted.it_value.tv_sec = (time_t)moment;
       if (timerfd_settime(timer, TFD_TIMER_ABSTIME, &wanted, NULL) != 0) {
         Answer("error clock\n");
-      } else if (moment == 0) {
-        Answer("ok none\n");
       } else {
         char text[32];
         int at = (int)sizeof text;
