@@ -1,7 +1,8 @@
 #!/bin/bash
 # Installs the program into a staging folder as the package does and checks what lands there:
 # the file list, a stripped program, the menu entry and metadata by their validators, and
-# that the package is configured. Usage: install_test.sh BUILD_DIR
+# that the package is configured, and that its postinst gives the wake helper its capability.
+# Usage: install_test.sh BUILD_DIR
 set -u
 build=$1
 stage=$(mktemp -d /tmp/tamiro-install-XXXXXX)
@@ -13,6 +14,7 @@ DESTDIR="$stage/root" cmake --install "$build" --prefix /usr --strip >"$stage/in
 
 id=com.example.Tamiro
 expected="usr/bin/tamiro
+usr/libexec/tamiro/tamiro-wake
 usr/share/applications/$id.desktop
 usr/share/doc/tamiro/changelog.gz
 usr/share/doc/tamiro/copyright
@@ -31,6 +33,9 @@ root=$stage/root/usr
 [ -x "$root/bin/tamiro" ] || fail "program not executable"
 readelf -S "$root/bin/tamiro" | grep -q '\.symtab\|\.debug_info' && fail "program not stripped"
 readelf -S "$root/bin/tamiro" | grep -q '\.tamiro_version' || fail "stripping lost the version block"
+helper=$root/libexec/tamiro/tamiro-wake
+[ -x "$helper" ] || fail "wake helper not executable"
+readelf -S "$helper" | grep -q '\.symtab\|\.debug_info' && fail "wake helper not stripped"
 for size in 16 22 24 32 48 64 128 256; do
   icon=$root/share/icons/hicolor/${size}x${size}/apps/$id.png
   file "$icon" | grep -q "PNG image data, $size x $size, 8-bit/color RGBA" || fail "icon $size: $(file "$icon")"
@@ -58,4 +63,21 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for dep in fonts-wqy-microhei xdg-utils ca-certificates qt6-translations-l10n libqt6widgets6 libpulse0 libc6; do
   [[ ", $depends," == *", $dep"[,\ ]* ]] || fail "Depends lacks $dep: $depends"
 done
+[[ ", $depends," == *", libcap2-bin"[,\ ]* ]] || fail "Depends lacks libcap2-bin (setcap): $depends"
+
+# The postinst gives the installed wake helper its capability. Run on the unpacked package (as
+# dpkg would with DPKG_ROOT), it must leave exactly cap_wake_alarm=ep on the helper.
+dpkg-deb -e "$deb" "$stage/control" || fail "control files"
+postinst=$stage/control/postinst
+[ -x "$postinst" ] || fail "no executable postinst"
+grep -q 'setcap cap_wake_alarm+ep "\$helper"' "$postinst" || fail "postinst sets no cap_wake_alarm"
+grep -qx 'helper="\$DPKG_ROOT/usr/libexec/tamiro/tamiro-wake"' "$postinst" || fail "postinst names another helper"
+if [ "$(id -u)" = 0 ]; then
+  dpkg-deb -x "$deb" "$stage/unpacked" || fail "unpack"
+  DPKG_ROOT="$stage/unpacked" sh "$postinst" configure || fail "postinst configure"
+  caps=$(getcap "$stage/unpacked/usr/libexec/tamiro/tamiro-wake")
+  [[ "$caps" == *" cap_wake_alarm=ep" ]] || fail "helper capability after postinst: '$caps'"
+  caps=$(getcap "$stage/unpacked/usr/bin/tamiro")
+  [ -z "$caps" ] || fail "the program itself got a capability: $caps"
+fi
 echo "PASS"
