@@ -35,8 +35,7 @@ TFrm_Tamiro::TickGap TFrm_Tamiro::NoteTick() {
     gap.Lost = wallMs > kLostAfterMs && bootMs > kLostAfterMs;
     gap.ClockSet = std::llabs(wallMs - bootMs) > kLostAfterMs;
     gap.DayTurned = std::floor(now.Wall) != std::floor(lastTick_->Wall);
-    // Only the time that really passed was lost, should the clock also have been set meanwhile.
-    gap.LostFrom = std::max(lastTick_->Wall, now.Wall - static_cast<TDateTime>(bootMs) / kMsPerDay);
+    gap.LostFrom = lastTick_->Wall;
     gap.LostTo = now.Wall;
   }
   lastTick_ = now;
