@@ -82,6 +82,7 @@ class Window {
     TXaudioPlayer::SetEngineLoader(nullptr);
   }
   TFrm_Tamiro& Form() { return *form_; }
+  HeadlessBackend& Ui() { return *backend_; }
 
  private:
   std::unique_ptr<HeadlessBackend> backend_;
@@ -94,6 +95,15 @@ void BM_AlarmTick(benchmark::State& state) {
   Window window(static_cast<int>(state.range(0)));
   for (auto _ : state) window.Form().Time_NzTimer(window.Form().Time_Nz);
   if (window.Form().List_Box->Items.Count() != state.range(0)) state.SkipWithError("schedule not read");
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Finding the schedule's next due second for the wake, as after a ring: every record is read.
+void BM_MoveWake(benchmark::State& state) {
+  Window window(static_cast<int>(state.range(0)));
+  auto& wake = window.Ui().OfferWake();
+  for (auto _ : state) window.Form().MoveWake(TFrm_Tamiro::WakeNote::Silent);
+  if (!wake.Moment) state.SkipWithError("no wake set");
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -118,6 +128,7 @@ void BM_ScheduleStart(benchmark::State& state) {
 
 BENCHMARK(BM_ScheduleStart)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AlarmTick)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoveWake)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AlarmTickScheduleParse)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
