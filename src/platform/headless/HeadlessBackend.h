@@ -3,8 +3,8 @@
 // Implements: a virtual clock that only moves when told and fires due timers in
 // order, with a boot-time reading beside it, so a test can sleep the machine, stall the
 // program or set the clock; a wake timer that only records its moments, offered when a test
-// asks (OfferWake), none otherwise; message boxes answered from a script (optionally "staying open" while
-// the clock moves, so timers fire inside them); file dialogs answered from a
+// asks (OfferWake), none otherwise; message boxes answered from a script (optionally
+// "staying open" while the clock moves, so timers fire inside them); file dialogs answered from a
 // script; shell opens, program starts and power-off requests recorded, never
 // run; the tray icon's pictures recorded at each change.
 //
@@ -15,7 +15,8 @@
 // and no timer slack (clock-aligned timers fire right at the virtual second unless a
 // test sets them late); no message loop (Run returns
 // at once); no sound device (tests pair it with the virtual sound engine); no
-// window manager, session manager or assistive tools. Linked only by tests and
+// window manager, session manager or assistive tools; no helper is started for the
+// wake unless a test hands in a real wake timer. Linked only by tests and
 // benchmarks (tamiro_testkit).
 #pragma once
 
