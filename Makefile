@@ -44,7 +44,7 @@ install: configure
 uninstall:
 	@test -f $(BUILD)/installed_files.txt || { echo "nothing installed from $(BUILD)"; exit 1; }
 	xargs -d '\n' rm -f < $(BUILD)/installed_files.txt
-	@grep -E '/(nl\.mp3|copyright)$$' $(BUILD)/installed_files.txt | sed 's|/[^/]*$$||' | xargs -d '\n' rmdir 2>/dev/null || true
+	@grep -E '/(nl\.mp3|copyright|tamiro-wake)$$' $(BUILD)/installed_files.txt | sed 's|/[^/]*$$||' | xargs -d '\n' rmdir 2>/dev/null || true
 	@rm $(BUILD)/installed_files.txt
 
 # The Debian package tamiro_<version>_amd64.deb, in the build folder.
