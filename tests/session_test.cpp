@@ -318,6 +318,32 @@ TEST_F(SessionTest, AnEntryThatCannotBeWrittenIsToldAndTheSwitchStaysOff) {
   EXPECT_FALSE(Contains(LogMessages(), kOnLine));
 }
 
+TEST_F(SessionTest, AKeptListThatCannotBeWrittenIsToldOnceUntilAWriteWorksAgain) {
+  StartAt("2026-03-02 08:00:00");
+  F().numkj->UserClick();
+  fs::remove_all(Root() + "/data");
+  WriteBytes(Root() + "/data", "a file where the folder should be");
+  Ui().AnswerBox(IDOK);
+  AddRow("08:30:00", RingMode::kEveryDay);
+  Ui().ProcessMessages();
+  ASSERT_EQ(Ui().Boxes.size(), 1u);
+  ExpectErrorReport(Ui().Boxes[0], "Cannot create file \"" + SessionPath() + "\". Not a directory");
+  AddRow("09:30:00", RingMode::kEveryDay);
+  Ui().ProcessMessages();
+  EXPECT_EQ(Ui().Boxes.size(), 1u) << "told once";
+  fs::remove(Root() + "/data");
+  AddRow("10:30:00", RingMode::kEveryDay);
+  Ui().ProcessMessages();
+  EXPECT_EQ(ReadSessionFile(SessionPath()).Records.size(), 3u) << "nothing lost";
+  fs::remove_all(Root() + "/data");
+  WriteBytes(Root() + "/data", "broken again");
+  Ui().AnswerBox(IDOK);
+  F().List_Tamiro->UserCheck(0, true);
+  Ui().ProcessMessages();
+  EXPECT_EQ(Ui().Boxes.size(), 2u) << "broken again after it worked: that is news";
+  fs::remove(Root() + "/data");
+}
+
 TEST_F(SessionTest, TheTrayItemAndTheCheckBoxStayInStep) {
   StartAt("2026-03-02 08:00:00");
   EXPECT_TRUE(F().numkj->Checkable);
