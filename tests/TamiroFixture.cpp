@@ -81,6 +81,7 @@ void TamiroTest::StartAt(const std::string& moment) {
   process_.reset();
   backend_ = std::make_unique<HeadlessBackend>(Moment(moment));
   backend_->Screen = screenWidth_;
+  backend_->HasTray = hasTray_;
   backend_->OnUnscriptedBox = [](const HeadlessBackend::Box& box) {
     ADD_FAILURE() << "unexpected message box \"" << box.Text << "\" (" << box.Caption << ")";
   };
@@ -89,7 +90,7 @@ void TamiroTest::StartAt(const std::string& moment) {
   sound_ = std::make_shared<VirtualEngineLoader>();
   TXaudioPlayer::SetEngineLoader(sound_);
   backend_->AddClockListener([loader = sound_](int64_t nowMs) { loader->OnClock(nowMs); });
-  process_ = std::make_unique<TamiroProcess>(*backend_, ProgramDir());
+  process_ = std::make_unique<TamiroProcess>(*backend_, ProgramDir(), startKind_);
   form_ = &process_->StartWindow();
 }
 

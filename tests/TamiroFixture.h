@@ -63,6 +63,10 @@ class TamiroTest : public ::testing::Test {
   VirtualEngineLoader& Sound() { return *sound_; }
   // The primary screen's width at the next start.
   void SetScreenWidth(int width) { screenWidth_ = width; }
+  // How the next starts are made: by the user, or by the desktop at login ("--autostart").
+  void SetStartKind(StartKind kind) { startKind_ = kind; }
+  // Whether the desktop of the next starts has a tray to hide into.
+  void SetTrayAvailable(bool available) { hasTray_ = available; }
 
   static TDateTime Moment(const std::string& text);
   // The moment on the virtual clock, in milliseconds.
@@ -79,6 +83,8 @@ class TamiroTest : public ::testing::Test {
   std::unique_ptr<TamiroProcess> process_;
   TFrm_Tamiro* form_ = nullptr;
   int screenWidth_ = 1920;
+  StartKind startKind_ = StartKind::ByUser;
+  bool hasTray_ = true;
   std::shared_ptr<VirtualEngineLoader> sound_;
   std::vector<int> startAnswers_;
 };

@@ -58,7 +58,7 @@ TEST_F(FocusOrderTest, EachPageIsWalkedInItsOwnOrderWithWhatIsShownAndEnabled) {
       {1, {"nzls", "Btn_OpenNl", "nlplay", "zdls", "Btn_OpenZd", "zdplay"}},  // the pause and stop buttons are off
       {2, {"tx", "shijian"}},
       {3, {"Btn_Gj", "RadioButton1", "DateTime_Date_Gj", "DateTime_Time_Gj", "RadioButton2", "SpinEdit_H_Gj",
-           "SpinEdit_M_Gj", "SpinEdit_S_Gj"}},
+           "SpinEdit_M_Gj", "SpinEdit_S_Gj", "Chk_Kjyx"}},
       {4, {"Memo_Update"}},
       {5, {"Memo_Log", "Btn_Log_Save", "Btn_Log_Clear", "CheckBox_Log"}},
       {6, {"sWebLabel1", "sWebLabel3", "sWebLabel2", "sWebLabel4"}},  // the links, top to bottom

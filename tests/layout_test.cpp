@@ -59,6 +59,7 @@ const Placed kLayout[] = {
     {"shijian", "TsComboBox", "xpTabSheet3", 24, 60, 193, 20, 1, ""},
     {"Btn_Gj", "TsButton", "xpTabSheet4", 192, 99, 90, 25, 0, "开始记时"},
     {"xpGroupBox1", "TxpGroupBox", "xpTabSheet4", 32, 9, 393, 80, 1, "时间设置"},
+    {"Chk_Kjyx", "TsCheckBox", "xpTabSheet4", 32, 103, 97, 17, 2, "开机自动运行"},
     {"RadioButton1", "TsRadioButton", "xpGroupBox1", 24, 19, 97, 17, 0, "指定关机时间"},
     {"DateTime_Date_Gj", "TDateTimePicker", "xpGroupBox1", 158, 18, 100, 20, 1, ""},
     {"DateTime_Time_Gj", "TDateTimePicker", "xpGroupBox1", 278, 18, 90, 20, 2, ""},
@@ -167,7 +168,7 @@ TEST_F(LayoutTest, InitialStatesPagesColumnsAndMenu) {
   std::vector<std::string> menu;
   for (TMenuItem* item : F().PopupMenu1->Items) menu.push_back(item->Caption());
   EXPECT_EQ(menu, (std::vector<std::string>{"显示/隐藏(&G)", "-", "启动闹钟(&S)", "终止闹钟(&Z)", "-", "在线升级(&U)",
-                                            "-", "退出程序(&E)"}));
+                                            "-", "开机自动运行(&A)", "-", "退出程序(&E)"}));
   EXPECT_EQ(F().Image1->Picture.Width, 64) << "the About picture decodes";
   EXPECT_EQ(F().Time_Nz->Interval(), 0);
   EXPECT_EQ(F().Timer_Gj->Interval(), 1000);

@@ -138,6 +138,7 @@ TEST_F(TrayTest, RightButtonOpensTheMenu) {
       {&TFrm_Tamiro::mnuShowHide, "显示/隐藏(&G)"}, {&TFrm_Tamiro::N3, "-"},
       {&TFrm_Tamiro::numqd, "启动闹钟(&S)"},       {&TFrm_Tamiro::numzz, "终止闹钟(&Z)"},
       {&TFrm_Tamiro::N2, "-"},                     {&TFrm_Tamiro::numupdate, "在线升级(&U)"},
+      {&TFrm_Tamiro::N4, "-"},                     {&TFrm_Tamiro::numkj, "开机自动运行(&A)"},
       {&TFrm_Tamiro::N1, "-"},                     {&TFrm_Tamiro::Animate1, "退出程序(&E)"},
   };
   const auto& menu = F().PopupMenu1->Items;

@@ -177,6 +177,9 @@ void TFrm_Tamiro::BuildShutdownPage() {
   Label2 = Captioned(Place(new TLabel(this, "Label2", g, "TLabel"), 285, 50, 12, 12), "分");
   SpinEdit_S_Gj = Place(new TSpinEdit(this, "SpinEdit_S_Gj", g), 302, 46, 50, 21, 6);
   Label4 = Captioned(Place(new TLabel(this, "Label4", g, "TLabel"), 357, 50, 12, 12), "秒");
+  // Beside the power-off: what happens when the computer comes on again.
+  Chk_Kjyx = Captioned(Place(new TCheckBox(this, "Chk_Kjyx", xpTabSheet4), 32, 103, 97, 17, 2), "开机自动运行");
+  Chk_Kjyx->OnChange = ON(Chk_KjyxChange);
 }
 
 void TFrm_Tamiro::BuildUpdatePage() {
@@ -264,6 +267,10 @@ void TFrm_Tamiro::BuildComponents() {
   N2 = PopupMenu1->Add("N2", "-");
   numupdate = PopupMenu1->Add("numupdate", "在线升级(&U)");
   numupdate->OnClick = ON(numupdateClick);
+  N4 = PopupMenu1->Add("N4", "-");
+  numkj = PopupMenu1->Add("numkj", "开机自动运行(&A)");
+  numkj->Checkable = true;
+  numkj->OnClick = ON(numkjClick);
   N1 = PopupMenu1->Add("N1", "-");
   Animate1 = PopupMenu1->Add("Animate1", "退出程序(&E)");
   Animate1->OnClick = ON(Animate1Click);

@@ -4,9 +4,10 @@
 #include "app/Unit_Tamiro.h"
 #include "app/Unit_Var.h"
 
-TamiroProcess::TamiroProcess(Backend& backend, const std::string& programDir) {
+TamiroProcess::TamiroProcess(Backend& backend, const std::string& programDir, StartKind kind) {
   ResetUnitVar();
   ResetUnit_Tamiro();
+  ResetSession(kind);
   app_ = std::make_unique<TApplication>(backend);
   app_->Title = kApplicationTitle;
   app_->ProgramDir = programDir;

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "session/Session.h"
+
 class Backend;
 class TApplication;
 class TFrm_Tamiro;
@@ -15,7 +17,8 @@ class TamiroProcess {
  public:
   // Fresh shared state and the application on the backend, titled, its program folder (ending
   // in "/") given. The backend outlives this object.
-  TamiroProcess(Backend& backend, const std::string& programDir);
+  // Started by the desktop at login (StartKind::AtLogin), the window starts hidden to the tray.
+  TamiroProcess(Backend& backend, const std::string& programDir, StartKind kind = StartKind::ByUser);
   // A window still there is freed without its farewell, as a killed process leaves it.
   ~TamiroProcess();
   TamiroProcess(const TamiroProcess&) = delete;

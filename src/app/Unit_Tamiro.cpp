@@ -35,11 +35,13 @@ void ResetUnit_Tamiro() {
 }
 
 void TFrm_Tamiro::FormCreate(TObject*) {
+  HideAtLogin();
   LogDay = StrToDate(FormatDateTime("yyyy-mm-dd", Date()));
   WatchSettingsStore();
   LoadSettings();
   StartupDayCheck();
   AppendLogLine("(程序运行)欢迎使用Velora！", LogVariant::CreateIfMissing);
+  RestoreSession();
   SwitchOnChimeAtStartup();
   SetLeft((Application->GetBackend().ScreenWidth() - Width()) / 2);
   SetTop(200);
@@ -55,6 +57,7 @@ void TFrm_Tamiro::FormCreate(TObject*) {
   SetHeight(kFoldedHeight);
   Label_Bq->SetCaption(RegisteredOwnerLine());
   ShowVersion();
+  ResumeSession();
 }
 
 void TFrm_Tamiro::ShowVersion() {
@@ -91,6 +94,7 @@ void TFrm_Tamiro::FormCloseQuery(TObject*, bool& CanClose) {
 void TFrm_Tamiro::FormDestroy(TObject*) {
   RemoveWake();
   ScheduleIni.reset();
+  KeepSessionAtExit();
   AppendLogLine("(程序退出)谢谢使用Velora！", LogVariant::CreateIfMissing);
 }
 

@@ -104,6 +104,7 @@ class TFrm_Tamiro : public TForm {
   TLabel* Label2;
   TSpinEdit* SpinEdit_S_Gj;
   TLabel* Label4;
+  TCheckBox* Chk_Kjyx;  // "开机自动运行": start with the desktop and keep the list
   // page "升级信息"
   TTabSheet* xpTabSheet5;
   TMemo* Memo_Update;
@@ -144,6 +145,8 @@ class TFrm_Tamiro : public TForm {
   TMenuItem* numzz;
   TMenuItem* N2;
   TMenuItem* numupdate;
+  TMenuItem* N4;
+  TMenuItem* numkj;
   TMenuItem* N1;
   TMenuItem* Animate1;
   TIdAntiFreeze* IdAntiFreeze1;
@@ -256,6 +259,25 @@ class TFrm_Tamiro : public TForm {
   void PowerOff();
   // --- online update
   void Btn_ExeUpdateClick(TObject* Sender);
+  // --- start with the desktop, and the kept list (src/session)
+  // Started by the autostart entry: hidden to the tray before the window shows.
+  void HideAtLogin();
+  // Start-up, after the welcome line: the switch on both controls and, while it is on, the kept rows.
+  void RestoreSession();
+  // End of start-up: the row count of the kept rows, and Start when the kept schedule was started.
+  void ResumeSession();
+  // A change worth keeping: the kept file is written at the next return to the event loop.
+  void KeepSession();
+  // A row changed: kept when its text or the ticks changed, not for a mere selection.
+  void SessionRowChanged(TItemChange Change);
+  // Writes the kept file now.
+  void WriteSession();
+  void KeepSessionAtExit();
+  // The switch: the autostart entry written or removed, the setting stored, the log line.
+  void SetAutostart(bool on);
+  void ShowAutostart(bool on);
+  void Chk_KjyxChange(TObject* Sender);
+  void numkjClick(TObject* Sender);
 
   // The About links' addresses.
   static const char* const kWebSite;

@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
   WindowClassClaim claim(QtBackend::kWindowClass);  // held for as long as the window lives
   if (!claim.Held() && WindowClassExists(QtBackend::kWindowClass)) return RefuseSecondCopy(backend);
   QuitLoopOnTerminationSignals(backend);
-  TamiroProcess process(backend, ProgramDir());
+  // "--autostart" (the desktop's autostart entry) is the one argument; any other is ignored.
+  TamiroProcess process(backend, ProgramDir(), StartKindOf(argc, argv));
   process.StartWindow([&](TFrm_Tamiro& window) {
     ScheduleScreenshot(backend, window, [&window] { window.Btn_Sz->Click(); });
   });

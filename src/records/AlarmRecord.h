@@ -30,6 +30,13 @@ inline const std::string kSound = "FNzls";
 inline const std::string kChecked = "FChecked";  // record-list files only: "true" or "false"
 }  // namespace RecordKey
 
+// The one section of the kept session file (a record-list file kept while the program starts
+// with the desktop) that is no record: whether the schedule was started. "读取" passes over it.
+namespace SessionKey {
+inline const std::string kSection = "VeloraSession";
+inline const std::string kStarted = "AlarmStarted";  // "true" or "false"
+}  // namespace SessionKey
+
 struct AlarmRecord {
   std::string AlarmTime;  // "yyyy-mm-dd HH:NN:SS" once only, else "HH:NN:SS"
   std::string Mode;       // a RingMode literal

@@ -60,6 +60,8 @@ void TFrm_Tamiro::Btn_List_OpenClick(TObject*) {
   ListIniRelease release;
   ListIni = std::make_unique<TIniFile>(OpenDialog_Tamiro->FileName);
   std::vector<std::string> sections = ListIni->ReadSections();
+  // A kept session file says there whether the schedule was started: no record.
+  std::erase(sections, SessionKey::kSection);
   List_Box->Items.Assign(sections);
 
   if (existing > 0 &&
@@ -73,6 +75,7 @@ void TFrm_Tamiro::Btn_List_OpenClick(TObject*) {
   for (const std::string& section : sections)
     AlarmRecord::FromListSection(*ListIni, section).ToRow(*List_Tamiro->Add());
   RecordCount += static_cast<int>(sections.size());
+  KeepSession();
 
   ListIni.reset();
   ReleaseFreedMemory();

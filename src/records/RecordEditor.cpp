@@ -47,6 +47,7 @@ void TFrm_Tamiro::Btn_delClick(TObject*) {
   }
   List_Tamiro->Delete(selected->Index());
   --RecordCount;
+  KeepSession();
   AppendLogLine("删除了列表中的一条记录．", LogVariant::CreateIfMissing);
 }
 
@@ -58,6 +59,7 @@ void TFrm_Tamiro::Btn_ClearClick(TObject*) {
   List_Tamiro->Clear();
   Chk_Qx->SetChecked(false);
   RecordCount = 0;
+  KeepSession();
   AppendLogLine("已清空了列表．", LogVariant::CreateIfMissing);
 }
 
@@ -70,9 +72,10 @@ void TFrm_Tamiro::Chk_QxChange(TObject*) {
   for (int i = 0; i < List_Tamiro->Count(); ++i) List_Tamiro->Item(i)->SetChecked(tick);
 }
 
-void TFrm_Tamiro::List_TamiroChange(TObject*, TListItem*, TItemChange) {
+void TFrm_Tamiro::List_TamiroChange(TObject*, TListItem*, TItemChange Change) {
   // The list keeps its count of ticked rows, so this costs the same for any length of list.
   Chk_Qx->SetChecked(List_Tamiro->CheckedCount() >= List_Tamiro->Count());
+  SessionRowChanged(Change);
 }
 
 void TFrm_Tamiro::Btn_CancelClick(TObject*) {

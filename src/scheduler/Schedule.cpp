@@ -53,6 +53,7 @@ void TFrm_Tamiro::Btn_StartClick(TObject*) {
   Time_Nz->SetInterval(1000);
   AlarmState = "Start";
   SwitchScheduleControls(*this, true);
+  KeepSession();
   AppendLogLine("闹钟已经启动．", LogVariant::CreateIfMissing);
   MoveWake(WakeNote::TellUser);
 }
@@ -63,5 +64,6 @@ void TFrm_Tamiro::Btn_StopClick(TObject*) {
   Time_Nz->SetInterval(0);
   RemoveWake();
   DeleteFile(ScheduleFilePath());  // a tick still walking its names now reads nothing
+  KeepSession();
   AppendLogLine("闹钟已经终止．", LogVariant::CreateIfMissing);
 }

@@ -47,6 +47,7 @@ void QtTest::SetUp() {
   root_ = MakeTempFolder("tamiro-qt-test");
   for (const char* sub : {"/prog", "/work", "/config", "/run"}) fs::create_directories(root_ + sub);
   setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1);
   setenv("XDG_RUNTIME_DIR", (root_ + "/run").c_str(), 1);
   oldCwd_ = fs::current_path();
   fs::current_path(root_ + "/work");
@@ -69,6 +70,11 @@ void QtTest::TearDown() {
 }
 
 TFrm_Tamiro& QtTest::StartMainWindow() { return process_->StartWindow(); }
+
+TFrm_Tamiro& QtTest::StartMainWindow(StartKind kind) {
+  process_ = std::make_unique<TamiroProcess>(Ui(), root_ + "/prog/", kind);
+  return process_->StartWindow();
+}
 
 void QtTest::RunFor(int ms) {
   QEventLoop loop;

@@ -25,6 +25,8 @@ class QtTest : public ::testing::Test {
   static QtBackend& Ui();
   // Builds and creates the main window as the program entry does (start-up sequence included).
   TFrm_Tamiro& StartMainWindow();
+  // The same, for a program started by the desktop at login ("--autostart").
+  TFrm_Tamiro& StartMainWindow(StartKind kind);
   // Takes a form of the test's own: created now, destroyed and freed at the end of the test.
   template <class F>
   F& Show(F* form) {

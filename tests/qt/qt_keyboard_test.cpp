@@ -61,7 +61,7 @@ TEST_F(QtKeyboardTest, TabWalksTheLayoutsOrderFoldedAndUnfolded) {
   const std::vector<std::string> unfolded{
       "Btn_Add",          "Btn_Cancel",       "Btn_del",       "Btn_Clear",     "Chk_Zd",        "Btn_ExeUpdate",
       "xz",               "Btn_Gj",           "RadioButton1",  "DateTime_Date_Gj", "DateTime_Time_Gj", "RadioButton2",
-      "SpinEdit_H_Gj",    "SpinEdit_M_Gj",    "SpinEdit_S_Gj", "Btn_Start",     "Btn_List_Save", "Btn_List_Open",
+      "SpinEdit_H_Gj",    "SpinEdit_M_Gj",    "SpinEdit_S_Gj", "Chk_Kjyx",      "Btn_Start",     "Btn_List_Save", "Btn_List_Open",
       "List_Tamiro",      "Chk_Qx",           "Btn_Sz"};
   EXPECT_EQ(Tabs(f, static_cast<int>(unfolded.size())), unfolded) << "into the date and spin fields and out again";
   std::vector<std::string> back(unfolded.rbegin() + 1, unfolded.rend());

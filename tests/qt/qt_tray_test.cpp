@@ -75,7 +75,7 @@ TEST_F(QtTrayTest, TheRightButtonOpensTheMenuWithItsRightEdgeAtThePointer) {
     QCoreApplication::sendEvent(menu, &enter);
   });
   Ui().PopupMenu(*f.PopupMenu1, 400, 300);
-  EXPECT_EQ(items, QString::fromUtf8("显示/隐藏(&G)|-|启动闹钟(&S)|终止闹钟(&Z)|-|在线升级(&U)|-|退出程序(&E)").split('|'));
+  EXPECT_EQ(items, QString::fromUtf8("显示/隐藏(&G)|-|启动闹钟(&S)|终止闹钟(&Z)|-|在线升级(&U)|-|开机自动运行(&A)|-|退出程序(&E)").split('|'));
   EXPECT_FALSE(stopEnabled);
   EXPECT_EQ(shownAt.right() + 1, 400);
   EXPECT_EQ(exitAsked, 1) << "the exit item asks the window to close after the menu has gone";

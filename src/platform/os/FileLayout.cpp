@@ -71,13 +71,17 @@ FileLayout DecideFileLayout(const std::string& programDir, const FolderFacts& fa
   layout.WakeHelper = (!prefix.empty() && facts.IsFolder(prefix + "libexec/tamiro") ? prefix + "libexec/tamiro/"
                                                                                     : programDir) + "tamiro-wake";
   if (UnderUsr(programDir) || !facts.Writable(programDir)) {
-    // A relative $XDG_DATA_HOME is invalid and ignored, as the base-directory rules say.
-    std::string base = !facts.DataHome.empty() && facts.DataHome[0] == '/' ? facts.DataHome
-                                                                          : WithSlash(facts.Home) + ".local/share";
-    layout.WriteDir = WithSlash(base) + "tamiro/";
+    layout.WriteDir = PerUserDataFolder(facts);
     layout.PerUser = true;
   }
   return layout;
+}
+
+std::string PerUserDataFolder(const FolderFacts& facts) {
+  // A relative $XDG_DATA_HOME is invalid and ignored, as the base-directory rules say.
+  std::string base = !facts.DataHome.empty() && facts.DataHome[0] == '/' ? facts.DataHome
+                                                                        : WithSlash(facts.Home) + ".local/share";
+  return WithSlash(base) + "tamiro/";
 }
 
 void MakePerUserFolder(const std::string& folder) {

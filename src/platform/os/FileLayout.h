@@ -37,6 +37,9 @@ struct FileLayout {
 // likewise from PREFIX/libexec/tamiro/.
 FileLayout DecideFileLayout(const std::string& programDir, const FolderFacts& facts);
 
+// The per-user data folder, $XDG_DATA_HOME/tamiro/ (else ~/.local/share/tamiro/), ending in "/".
+std::string PerUserDataFolder(const FolderFacts& facts);
+
 // Makes the per-user folder, its missing parents and its "Update" subfolder, each with mode
 // 0700. A folder that cannot be made is left to the write that follows, which reports it.
 void MakePerUserFolder(const std::string& folder);

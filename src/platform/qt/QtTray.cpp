@@ -75,6 +75,8 @@ void QtTray::Popup(TPopupMenu& menu, int x, int y) {
     QAction* action = shown.addAction(ToQ(item->Caption()));
     action->setObjectName(ToQ(item->Name()));
     action->setEnabled(item->Enabled());
+    action->setCheckable(item->Checkable);
+    action->setChecked(item->Checked());
     actions.emplace_back(action, item);
   }
   QPoint at(x - shown.sizeHint().width(), y);  // right edge at the point

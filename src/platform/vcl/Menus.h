@@ -13,6 +13,10 @@ class TMenuItem : public TComponent {
   bool IsSeparator() const { return caption_ == "-"; }
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
+  // A check item shows a check mark, ticked or not; choosing it runs OnClick, which decides.
+  bool Checkable = false;
+  bool Checked() const { return checked_; }
+  void SetChecked(bool checked) { checked_ = checked; }  // Does not raise OnClick.
   TNotifyEvent OnClick;
   void Click();      // from code: runs even when disabled
   void UserClick();  // from the menu: only when enabled
@@ -20,6 +24,7 @@ class TMenuItem : public TComponent {
  private:
   std::string caption_;
   bool enabled_ = true;
+  bool checked_ = false;
 };
 
 class TPopupMenu : public TComponent {

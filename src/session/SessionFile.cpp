@@ -1,0 +1,102 @@
+// The kept session file: written whole in the record-list format, read back strictly.
+#include "session/SessionFile.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/os/FileLayout.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileIo.h"
+#include "platform/rtl/IniFile.h"
+#include "platform/rtl/Text.h"
+#include "platform/rtl/TextFile.h"
+#include "platform/vcl/ListView.h"
+
+namespace {
+
+// Makes the folder and its missing parents, each 0700 as the base-directory rules ask; one that
+// cannot be made is left to the write, which names the reason.
+void MakeFolders(const std::string& file) {
+  const std::string folder = file.substr(0, file.rfind('/'));
+  for (std::size_t i = 1; i <= folder.size(); ++i)
+    if (i == folder.size() || folder[i] == '/') ::mkdir(folder.substr(0, i).c_str(), 0700);
+}
+
+[[noreturn]] void Unreadable(const std::string& reason) { throw SessionUnreadable(reason, false); }
+
+}  // namespace
+
+std::string SessionFilePath() { return PerUserDataFolder(SystemFolderFacts()) + "session.List"; }
+
+std::vector<std::string> SessionLines(const TListView& list, bool started) {
+  std::vector<std::string> lines;
+  lines.reserve(static_cast<std::size_t>(list.Count()) * 6 + 2);
+  for (int i = 0; i < list.Count(); ++i) AlarmRecord::FromRow(*list.Item(i)).AddListLines(lines, i);
+  lines.push_back("[" + SessionKey::kSection + "]");
+  lines.push_back(SessionKey::kStarted + (started ? "=true" : "=false"));
+  return lines;
+}
+
+void WriteSessionFile(const std::string& path, const std::vector<std::string>& lines) {
+  MakeFolders(path);
+  SaveLines(path, lines);
+}
+
+KeptSession ReadSessionFile(const std::string& path) {
+  // Opened first for the reason the user is told: the ini reader takes any failure for no file.
+  int fd = OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) throw SessionUnreadable("文件不存在", true);
+    Unreadable(std::strerror(errno));
+  }
+  struct stat st {};
+  const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+  ::close(fd);
+  if (folder) Unreadable(std::strerror(EISDIR));
+
+  TIniFile file(path);
+  TIniFile::ReadPass pass(file);
+  std::vector<std::string> sections;
+  try {
+    sections = file.ReadSections();
+  } catch (const EConvertError&) {
+    Unreadable("文件不是 GBK 编码的文本");
+  }
+  // Our section comes last, so a file that lacks it is not one we wrote whole.
+  if (sections.empty() || sections.back() != SessionKey::kSection) Unreadable("文件内容不完整");
+  const std::string started = file.ReadString(SessionKey::kSection, SessionKey::kStarted);
+  if (started != "true" && started != "false") Unreadable("文件内容不完整");
+
+  KeptSession kept;
+  kept.Started = started == "true";
+  kept.Records.reserve(sections.size() - 1);
+  for (std::size_t i = 0; i + 1 < sections.size(); ++i) {
+    if (sections[i] != IntToStr(static_cast<long long>(i))) Unreadable("文件中的记录不是本程序保存的样子");
+    kept.Records.push_back(AlarmRecord::FromListSection(file, sections[i]));
+  }
+  return kept;
+}
+
+std::string SetSessionFileAside(const std::string& path) {
+  for (int n = 1; n < 10000; ++n) {
+    std::string aside = path + ".corrupt-" + std::to_string(n);
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+      NoteFileChanged();
+      return aside;
+    }
+    if (errno == EEXIST) continue;
+    if (errno != EINVAL && errno != ENOSYS) return "";
+    // A file system without the no-replace rename: test first, then rename.
+    struct stat st {};
+    if (::lstat(aside.c_str(), &st) == 0) continue;
+    if (::rename(path.c_str(), aside.c_str()) != 0) return "";
+    NoteFileChanged();
+    return aside;
+  }
+  return "";
+}
