@@ -81,6 +81,7 @@ void TamiroTest::StartAt(const std::string& moment) {
   process_.reset();
   backend_ = std::make_unique<HeadlessBackend>(Moment(moment));
   backend_->Screen = screenWidth_;
+  backend_->ScreenWorkArea = workArea_;
   backend_->OnUnscriptedBox = [](const HeadlessBackend::Box& box) {
     ADD_FAILURE() << "unexpected message box \"" << box.Text << "\" (" << box.Caption << ")";
   };

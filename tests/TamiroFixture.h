@@ -63,6 +63,8 @@ class TamiroTest : public ::testing::Test {
   VirtualEngineLoader& Sound() { return *sound_; }
   // The primary screen's width at the next start.
   void SetScreenWidth(int width) { screenWidth_ = width; }
+  // The screen's work area (less its panels) at the next start.
+  void SetWorkArea(TRect area) { workArea_ = area; }
 
   static TDateTime Moment(const std::string& text);
   // The moment on the virtual clock, in milliseconds.
@@ -79,6 +81,7 @@ class TamiroTest : public ::testing::Test {
   std::unique_ptr<TamiroProcess> process_;
   TFrm_Tamiro* form_ = nullptr;
   int screenWidth_ = 1920;
+  TRect workArea_{0, 0, 1920, 1080};
   std::shared_ptr<VirtualEngineLoader> sound_;
   std::vector<int> startAnswers_;
 };

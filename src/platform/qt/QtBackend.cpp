@@ -125,6 +125,14 @@ int QtBackend::ScreenWidth() {
   return screen ? screen->geometry().width() : 0;
 }
 
+TRect QtBackend::WorkArea() {
+  QWidget* window = MainWindow();
+  QScreen* screen = window ? window->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return {};
+  QRect area = screen->availableGeometry();
+  return {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+}
+
 void QtBackend::Beep() { QApplication::beep(); }
 
 void QtBackend::MinimizeApp(bool hideTaskbarButton) {
