@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QStyleOptionFocusRect>
 #include <functional>
+#include <optional>
 
 #include "platform/qt/QtConvert.h"
 #include "platform/qt/QtPeers.h"
@@ -55,6 +56,14 @@ class ButtonPeer : public Peer {
   }
 
  protected:
+  // The skin's face is light on every desktop, and the style sheet writes black on it; a
+  // colour of the control's own (the armed power-off button's red) is written over that
+  // while the button is enabled, and disabled it greys as every button does.
+  void PushColor() override {
+    std::optional<QColor> color = ToColor(button_.FontColor());
+    QString sheet = color ? QStringLiteral("QPushButton:enabled { color: %1; }").arg(color->name()) : QString();
+    if (widget_->styleSheet() != sheet) widget_->setStyleSheet(sheet);
+  }
   void PushCaption() override {
     auto* widget = static_cast<QPushButton*>(widget_.data());
     widget->setText(ToQ(button_.Caption()));
