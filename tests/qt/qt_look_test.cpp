@@ -227,3 +227,66 @@ INSTANTIATE_TEST_SUITE_P(Desktops, QtLookTest,
                                            Desktop{"DarkAfter", DarkPalette, When::AfterTheWindow},
                                            Desktop{"HighContrastAfter", HighContrastPalette, When::AfterTheWindow}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The application's font for the test, given back after it.
+class ScopedFont {
+ public:
+  ScopedFont() : saved_(QApplication::font()) {}
+  ~ScopedFont() { QApplication::setFont(saved_); }
+  ScopedFont(const ScopedFont&) = delete;
+  ScopedFont& operator=(const ScopedFont&) = delete;
+
+ private:
+  QFont saved_;
+};
+
+// A desktop's own font, wide and bold, as a platform theme may hand it out before or after start-up.
+QFont DesktopFont() {
+  QFont font(QStringLiteral("DejaVu Serif"));
+  font.setPointSize(14);
+  font.setBold(true);
+  font.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+  return font;
+}
+
+}  // namespace
+
+TEST_F(QtTest, TheProgramsFontsStayWhateverFontTheDesktopSets) {
+  for (When when : {When::BeforeTheWindow, When::AfterTheWindow}) {
+    SCOPED_TRACE(when == When::BeforeTheWindow ? "before the window" : "after the window");
+    ScopedFont restore;
+    if (when == When::BeforeTheWindow) QApplication::setFont(DesktopFont());
+    TFrm_Tamiro& f = StartMainWindow();
+    if (when == When::AfterTheWindow) QApplication::setFont(DesktopFont());
+    QCoreApplication::processEvents();
+
+    QList<QLabel*> panels = WidgetOf<QWidget>(*f.sBar)->findChildren<QLabel*>();
+    ASSERT_EQ(panels.size(), 2);
+    for (QLabel* panel : panels) {
+      SCOPED_TRACE(panel->objectName().toStdString());
+      EXPECT_EQ(panel->font(), WindowFont());
+      EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->text()), panel->contentsRect().width())
+          << "the whole text in its panel";
+    }
+    EXPECT_EQ(WidgetOf<QWidget>(*f.Btn_Sz)->font(), WindowFont());
+    EXPECT_EQ(WidgetOf<QWidget>(*f.Memo_Log)->font(), PageFont());
+    EXPECT_EQ(WidgetOf<QTabWidget>(*f.xz)->tabBar()->font(), PageFont());
+
+    // A box, too, speaks in the program's font.
+    QFont boxFont;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (QMessageBox* box = OpenBox()) {
+        poll.stop();
+        boxFont = box->font();
+        box->done(QMessageBox::Ok);
+      }
+    });
+    poll.start(20);
+    Application->MessageBox(&f, "闹钟响了，没有设定提醒事件．", "闹铃", MB_OK);
+    EXPECT_EQ(boxFont, CjkFont());
+
+  }
+}

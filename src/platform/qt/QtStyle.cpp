@@ -18,11 +18,17 @@ QStringList CjkFaces() {
 }  // namespace
 
 // Latin faces first, Chinese from the CJK faces, at a pixel size so the layout's boxes hold
-// their texts at any screen resolution.
+// their texts at any screen resolution. Every property is the font's own (regular weight and
+// width, no extra spacing), so nothing of a desktop's font (a bold or wide face handed out by
+// the platform theme) reaches the program's texts.
 static QFont FaceAt(const QStringList& latinFaces, int pixels) {
-  QFont font;
-  font.setFamilies(latinFaces + CjkFaces());
+  QStringList faces = latinFaces + CjkFaces();
+  QFont font(faces.first());
+  font.setFamilies(faces);
   font.setPixelSize(pixels);
+  font.setWeight(QFont::Normal);
+  font.setStyle(QFont::StyleNormal);
+  font.setResolveMask(QFont::AllPropertiesResolved);
   return font;
 }
 
@@ -93,20 +99,28 @@ QTreeWidget::item:selected { background: #3169c6; color: white; }
 
 namespace {
 
-// A desktop that changes its colours while the program runs (a dark theme chosen, a theme
-// switched by the platform) gives the application a new palette; the style sheet's colours
-// were resolved against the old one, so the sheet is applied again, once the change settles.
+// A desktop that changes its colours or fonts while the program runs (a dark theme chosen, a
+// theme switched by the platform) gives the application a new palette or font. The style
+// sheet's colours were resolved against the old palette, so the sheet is applied again; the
+// boxes and dialogs keep the program's font, so it is given back. Both once the change settles.
 class LookKeeper : public QObject {
  public:
   explicit LookKeeper(QApplication& app) : QObject(&app), app_(app) { app.installEventFilter(this); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == &app_ && event->type() == QEvent::ApplicationPaletteChange && !pending_) {
-      pending_ = true;
+    if (watched != &app_) return false;
+    if (event->type() == QEvent::ApplicationPaletteChange && !palettePending_) {
+      palettePending_ = true;
       QTimer::singleShot(0, this, [this] {
-        pending_ = false;
+        palettePending_ = false;
         app_.setStyleSheet(app_.styleSheet());
+      });
+    } else if (event->type() == QEvent::ApplicationFontChange && !fontPending_) {
+      fontPending_ = true;
+      QTimer::singleShot(0, this, [this] {
+        if (QApplication::font() != CjkFont()) app_.setFont(CjkFont());
+        fontPending_ = false;  // after: the change just made needs no answer
       });
     }
     return false;
@@ -114,7 +128,8 @@ class LookKeeper : public QObject {
 
  private:
   QApplication& app_;
-  bool pending_ = false;
+  bool palettePending_ = false;
+  bool fontPending_ = false;
 };
 
 }  // namespace
