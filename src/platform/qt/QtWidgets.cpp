@@ -1,7 +1,9 @@
 // The simple kinds: buttons, check boxes, radio buttons, labels and link labels, single-line
 // edits, the combo box, the list box and the picture box.
 #include <QAccessible>
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEnterEvent>
@@ -18,6 +20,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/os/AppId.h"
 #include "platform/qt/QtConvert.h"
 #include "platform/qt/QtPeers.h"
 #include "platform/vcl/Controls.h"
@@ -389,7 +392,18 @@ class RadioAccessible : public PressableAccessible {
   QRadioButton* radio_;
 };
 
+// Assistive tools list the application by its accessible name: the program's name, not the
+// window class that Qt takes as the application's name for the X11 window class.
+class ProgramAccessible : public QAccessibleApplication {
+ public:
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) return QString::fromUtf8(kProgramName);
+    return QAccessibleApplication::text(t);
+  }
+};
+
 QAccessibleInterface* AccessibleKind(const QString& className, QObject* object) {
+  if (className == QLatin1String("QApplication") && object == qApp) return new ProgramAccessible;
   if (className == QLatin1String("QRadioButton"))
     if (auto* radio = qobject_cast<QRadioButton*>(object)) return new RadioAccessible(radio);
   if (className == QLatin1String("QLabel"))
