@@ -22,6 +22,7 @@
 
 #include "QtFixture.h"
 #include "platform/qt/QtConvert.h"
+#include "platform/qt/QtFrame.h"
 #include "platform/qt/QtStyle.h"
 #include "platform/vcl/Dialogs.h"
 
@@ -289,4 +290,14 @@ TEST_F(QtTest, TheProgramsFontsStayWhateverFontTheDesktopSets) {
     EXPECT_EQ(boxFont, CjkFont());
 
   }
+}
+
+// Off X11 (here the offscreen platform, on Wayland the compositor's) nothing asks an X window
+// manager for its frame: the window keeps the layout's frame width and is placed by it.
+TEST_F(QtTest, OffX11NoWindowManagerIsAskedForItsFrame) {
+  ASSERT_NE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+  EXPECT_EQ(DesktopFrameWidth(Qt::Window), std::nullopt);
+  TFrm_Tamiro& f = StartMainWindow();
+  EXPECT_EQ(f.FrameWidth(), TForm::kFrameWidth);
+  EXPECT_EQ(WindowOf(f)->width(), 534);
 }

@@ -8,6 +8,7 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
+#include "platform/audio/WarningTone.h"
 #include "platform/os/AppId.h"
 #include "platform/os/PowerOff.h"
 #include "platform/os/Shell.h"
@@ -133,7 +134,13 @@ TRect QtBackend::WorkArea() {
   return {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
 }
 
-void QtBackend::Beep() { QApplication::beep(); }
+// Qt's Wayland plugin has no bell: there the beep is a tone of the program's own.
+void QtBackend::Beep() {
+  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    PlayWarningTone();
+  else
+    QApplication::beep();
+}
 
 void QtBackend::MinimizeApp(bool hideTaskbarButton) {
   QWidget* window = MainWindow();
