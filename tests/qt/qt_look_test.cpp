@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -300,4 +301,21 @@ TEST_F(QtTest, OffX11NoWindowManagerIsAskedForItsFrame) {
   TFrm_Tamiro& f = StartMainWindow();
   EXPECT_EQ(f.FrameWidth(), TForm::kFrameWidth);
   EXPECT_EQ(WindowOf(f)->width(), 534);
+}
+
+// Placed so low that unfolded it would pass the bottom of the screen's free area, the window
+// moves up onto it; folded, it is back at its place.
+TEST_F(QtTest, TheUnfoldedWindowMovesUpOntoTheScreenAndFoldsBackToItsPlace) {
+  TFrm_Tamiro& f = StartMainWindow();
+  QWidget* window = WindowOf(f);
+  QRect area = window->screen()->availableGeometry();
+  const int bottom = area.top() + area.height(), place = bottom - 443 + 40;
+  auto settlesAt = [&](int top) { return RunUntil([&] { return window->pos().y() == top; }, 5000); };
+  f.SetTop(place);
+  EXPECT_TRUE(settlesAt(place));
+  f.Btn_Sz->UserClick();
+  EXPECT_EQ(f.Top(), bottom - 443);
+  EXPECT_TRUE(settlesAt(bottom - 443)) << "the frame's top, where the backend puts it: " << window->pos().y();
+  f.Btn_Sz->UserClick();
+  EXPECT_TRUE(settlesAt(place)) << window->pos().y();
 }
