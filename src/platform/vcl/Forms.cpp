@@ -33,7 +33,7 @@ void TForm::SetBounds(int left, int top, int width, int height) {
 
 int TForm::FitTop(int top, int height, const TRect& area) {
   if (area.Empty() || top + height <= area.Bottom) return top;
-  // Up only: a place above the area's top that fits is the user's, and is kept.
+  // Only ever up: a place already above the area's top is not pushed down.
   return std::min(top, std::max(area.Bottom - height, area.Top));
 }
 
