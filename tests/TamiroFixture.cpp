@@ -82,6 +82,7 @@ void TamiroTest::StartAt(const std::string& moment) {
   backend_ = std::make_unique<HeadlessBackend>(Moment(moment));
   backend_->Screen = screenWidth_;
   backend_->HasTray = hasTray_;
+  backend_->ScreenWorkArea = workArea_;
   backend_->OnUnscriptedBox = [](const HeadlessBackend::Box& box) {
     ADD_FAILURE() << "unexpected message box \"" << box.Text << "\" (" << box.Caption << ")";
   };

@@ -67,6 +67,8 @@ class TamiroTest : public ::testing::Test {
   void SetStartKind(StartKind kind) { startKind_ = kind; }
   // Whether the desktop of the next starts has a tray to hide into.
   void SetTrayAvailable(bool available) { hasTray_ = available; }
+  // The screen's work area (less its panels) at the next start.
+  void SetWorkArea(TRect area) { workArea_ = area; }
 
   static TDateTime Moment(const std::string& text);
   // The moment on the virtual clock, in milliseconds.
@@ -85,6 +87,7 @@ class TamiroTest : public ::testing::Test {
   int screenWidth_ = 1920;
   StartKind startKind_ = StartKind::ByUser;
   bool hasTray_ = true;
+  TRect workArea_{0, 0, 1920, 1080};
   std::shared_ptr<VirtualEngineLoader> sound_;
   std::vector<int> startAnswers_;
 };

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+extern char** environ;
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 
 #include "TestSupport.h"
 #include "platform/audio/PulseOutput.h"
+#include "platform/audio/WarningTone.h"
 
 namespace {
 
@@ -112,6 +115,68 @@ TEST_F(PulseOutputTest, AServerThatIsGoneIsToldAsTheReason) {
   std::string reason;
   EXPECT_EQ(PulseOutput::Connect(44100, 2, &reason), nullptr);
   EXPECT_EQ(reason, "Connection refused");
+}
+
+// What the server announces about its streams, from a listener started by the test.
+class StreamEvents {
+ public:
+  StreamEvents(const std::string& server, const std::string& file) : file_(file) {
+    std::vector<std::string> args = {"/usr/bin/pactl", "-s", server, "subscribe"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawn(&pid_, argv[0], &files, nullptr, argv.data(), environ) != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&files);
+  }
+  ~StreamEvents() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  StreamEvents(const StreamEvents&) = delete;
+  StreamEvents& operator=(const StreamEvents&) = delete;
+  // How many playback streams were made ("new") or ended ("remove") so far.
+  int Count(const std::string& event) const {
+    std::string text = ReadBytes(file_), line = "Event '" + event + "' on sink-input";
+    int count = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++count;
+    return count;
+  }
+  pid_t Pid() const { return pid_; }
+
+ private:
+  std::string file_;
+  pid_t pid_ = 0;
+};
+
+// A refused key's tone where the desktop has no bell: one short stream that ends by itself,
+// not doubled by a second key while it sounds.
+TEST_F(PulseOutputTest, TheWarningToneIsOneShortStreamThatEndsByItself) {
+  StreamEvents events(server_, dir_ + "/events");
+  ASSERT_GT(events.Pid(), 0);
+  auto listening = [&] { return Run("list short clients").find("pactl") != std::string::npos; };
+  for (int i = 0; i < 200 && !listening(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  auto waitFor = [&](const std::string& event, int count) {
+    for (int i = 0; i < 400 && events.Count(event) < count; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    return events.Count(event);
+  };
+
+  PlayWarningTone();
+  PlayWarningTone();  // while the first sounds
+  WaitForWarningTone();
+  EXPECT_EQ(waitFor("remove", 1), 1);
+  EXPECT_EQ(events.Count("new"), 1) << ReadBytes(dir_ + "/events");
+  EXPECT_EQ(Run("list short sink-inputs"), "") << "the stream ended with the tone";
+
+  PlayWarningTone();  // the next key, once it is over
+  WaitForWarningTone();
+  EXPECT_EQ(waitFor("remove", 2), 2);
+  EXPECT_EQ(events.Count("new"), 2);
 }
 
 }  // namespace

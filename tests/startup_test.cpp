@@ -37,6 +37,63 @@ TEST_F(StartupTest, CentresEvenOnAScreenNarrowerThanTheWindow) {
   }
 }
 
+// The screens users meet, in logical pixels (a 1920 × 1080 screen at 2× is 960 × 540), less
+// their panels. The window keeps its place where it fits; where it would pass the bottom of the
+// work area it moves up just enough, never above the area's top, and folding back returns it.
+TEST_F(StartupTest, TheWindowKeepsItsPlaceWhereItFitsAndMovesUpWhereItWouldLeaveTheScreen) {
+  struct Case {
+    const char* screen;
+    TRect area;
+    int placed;  // where the window was put before it is unfolded
+    int folded, unfolded;
+  } cases[] = {
+      {"1920x1080 at 1x, panel below", {0, 0, 1920, 1040}, 200, 200, 200},
+      {"1920x1080 at 2x, bar above", {0, 32, 960, 540}, 200, 200, 97},
+      {"1366x768 at 1.25x, panel below", {0, 0, 1093, 582}, 200, 200, 139},
+      {"1366x768 at 1x, panel below", {0, 0, 1366, 728}, 200, 200, 200},
+      {"exactly the unfolded height below 200", {0, 0, 1024, 643}, 200, 200, 200},
+      {"one pixel short", {0, 0, 1024, 642}, 200, 200, 199},
+      {"800x480 with a bar above", {0, 24, 800, 480}, 200, 188, 37},
+      {"lower than the window", {0, 30, 640, 400}, 200, 108, 30},
+      {"a second screen below the first", {0, 1080, 1920, 2120}, 1300, 1300, 1300},
+      {"moved low on a 1080 screen", {0, 0, 1920, 1040}, 700, 700, 597},
+      {"put above the work area, where it fits", {0, 100, 960, 540}, 50, 50, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    SetScreenWidth(c.area.Width());
+    SetWorkArea(c.area);
+    RestartAt("2026-03-02 08:00:00");
+    EXPECT_EQ(F().Left(), (c.area.Width() - F().Width()) / 2) << "centred as before";
+    if (c.placed != 200) F().SetTop(c.placed);
+    EXPECT_EQ(F().Top(), c.folded) << "folded";
+    F().Btn_Sz->UserClick();
+    ASSERT_EQ(F().Height(), 443);
+    EXPECT_EQ(F().Top(), c.unfolded) << "unfolded";
+    EXPECT_EQ(F().PlacedTop(), c.placed);
+    F().Btn_Sz->UserClick();
+    ASSERT_EQ(F().Height(), 292);
+    EXPECT_EQ(F().Top(), c.folded) << "folded back";
+  }
+}
+
+// A move sideways or a resize keeps the place the window was moved up from; a new top is a new place.
+TEST_F(StartupTest, OnlyANewTopIsANewPlace) {
+  SetWorkArea({0, 0, 960, 540});
+  StartAt("2026-03-02 08:00:00");
+  F().Btn_Sz->UserClick();
+  ASSERT_EQ(F().Top(), 97);
+  F().SetLeft(10);
+  F().SetClientSize(534, 407);
+  EXPECT_EQ(F().Top(), 97);
+  EXPECT_EQ(F().PlacedTop(), 200);
+  F().SetTop(20);
+  EXPECT_EQ(F().Top(), 20);
+  F().Btn_Sz->UserClick();
+  EXPECT_EQ(F().Top(), 20) << "a new place that fits folded and unfolded";
+  EXPECT_EQ(F().Left(), 10);
+}
+
 TEST_F(StartupTest, SettingsButtonUnfoldsThenFoldsAndResetsTheEditor) {
   StartAt("2026-03-02 08:00:00");
   F().sRadioButton1->UserClick();

@@ -44,6 +44,11 @@ class QtEnvironment : public ::testing::Environment {
 QtBackend& QtTest::Ui() { return *backend; }
 
 void QtTest::SetUp() {
+  // A test that ended the message loop while none ran (a close) leaves Qt's quit flag up, and
+  // every modal loop after it would return at once: one turn of the application's own loop
+  // takes it down.
+  QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+  QCoreApplication::exec();
   root_ = MakeTempFolder("tamiro-qt-test");
   for (const char* sub : {"/prog", "/work", "/config", "/run"}) fs::create_directories(root_ + sub);
   setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);

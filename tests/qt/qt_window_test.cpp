@@ -1,5 +1,6 @@
 // The real main window on the Qt front end: its size when folded and unfolded, where the
 // widgets sit, the docked status bar, the tab order, clicks and the close box.
+#include <QAccessible>
 #include <QCheckBox>
 #include <QFrame>
 #include <QPlainTextEdit>
@@ -181,4 +182,15 @@ TEST_F(QtWindowTest, AssistiveToolsFindTheControlsByTheirCaptionsOrLabels) {
     SCOPED_TRACE(c.control->Name());
     EXPECT_EQ(WidgetOf<QWidget>(*c.control)->accessibleName(), QString::fromUtf8(c.name));
   }
+}
+
+TEST_F(QtWindowTest, AssistiveToolsNameTheApplicationByTheProgramsName) {
+  StartMainWindow();
+  QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+  ASSERT_NE(application, nullptr);
+  EXPECT_EQ(application->role(), QAccessible::Application);
+  EXPECT_EQ(application->text(QAccessible::Name), QString::fromUtf8("Velora"));
+  EXPECT_GE(application->childCount(), 1) << "its windows";
+  EXPECT_EQ(QCoreApplication::applicationName(), QString::fromLatin1(QtBackend::kWindowClass))
+      << "the window class the running copy is found by";
 }

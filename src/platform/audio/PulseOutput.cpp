@@ -173,6 +173,14 @@ void PulseOutput::Flush() {
   pa_operation_unref(op);
 }
 
+void PulseOutput::Drain() {
+  Lock lock(loop_);
+  pa_operation* op = pa_stream_drain(stream_, OperationDone, loop_);
+  if (!op) return;
+  while (pa_operation_get_state(op) == PA_OPERATION_RUNNING) pa_threaded_mainloop_wait(loop_);
+  pa_operation_unref(op);
+}
+
 int64_t PulseOutput::LatencyMicros() {
   Lock lock(loop_);
   for (;;) {

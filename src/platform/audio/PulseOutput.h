@@ -25,6 +25,8 @@ class PulseOutput {
   bool Write(const float* samples, std::size_t frames, std::string* reason);
   // Drops what is buffered, so a stop is heard at once.
   void Flush();
+  // Waits until everything written has been heard (starting it if the buffer never filled).
+  void Drain();
   // How long the samples written so far still take to be heard.
   int64_t LatencyMicros();
 

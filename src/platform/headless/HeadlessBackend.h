@@ -97,6 +97,7 @@ class HeadlessBackend : public Backend {
   int PowerOffRequests = 0;
   int Beeps = 0;
   int Screen = 1920;
+  TRect ScreenWorkArea{0, 0, 1920, 1080};  // what WorkArea() reports
   bool HasTray = true;
   bool WindowShown = false, TaskbarButtonShown = false;
   int BroughtToFront = 0;
@@ -130,6 +131,7 @@ class HeadlessBackend : public Backend {
   void ProcessMessages() override;
   void Post(std::function<void()> work) override;
   int ScreenWidth() override { return Screen; }
+  TRect WorkArea() override { return ScreenWorkArea; }
   void Beep() override { ++Beeps; }
   void MinimizeApp(bool hideTaskbarButton) override;
   void RestoreApp() override;

@@ -3,3 +3,6 @@
 
 // The id of the desktop entry (com.example.Tamiro.desktop), which is also the icons' name.
 inline constexpr const char* kDesktopEntryId = "com.example.Tamiro";
+// The program's own name, as assistive tools and notifications name it (the window class,
+// TFrm_Tamiro, is only for finding the running copy).
+inline constexpr const char* kProgramName = "Velora";

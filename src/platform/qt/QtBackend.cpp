@@ -10,6 +10,7 @@
 
 #include <time.h>
 
+#include "platform/audio/WarningTone.h"
 #include "platform/os/AppId.h"
 #include "platform/os/FileLayout.h"
 #include "platform/os/VersionInfo.h"
@@ -143,7 +144,21 @@ int QtBackend::ScreenWidth() {
   return screen ? screen->geometry().width() : 0;
 }
 
-void QtBackend::Beep() { QApplication::beep(); }
+TRect QtBackend::WorkArea() {
+  QWidget* window = MainWindow();
+  QScreen* screen = window ? window->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return {};
+  QRect area = screen->availableGeometry();
+  return {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+}
+
+// Qt's Wayland plugin has no bell: there the beep is a tone of the program's own.
+void QtBackend::Beep() {
+  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    PlayWarningTone();
+  else
+    QApplication::beep();
+}
 
 void QtBackend::MinimizeApp(bool hideTaskbarButton) {
   QWidget* window = MainWindow();

@@ -63,6 +63,7 @@ class QtBackend : public Backend {
   void ProcessMessages() override;
   void Post(std::function<void()> work) override;  // Callable from any thread.
   int ScreenWidth() override;
+  TRect WorkArea() override;  // The available geometry of the main window's screen.
   void Beep() override;
   void MinimizeApp(bool hideTaskbarButton) override;
   void RestoreApp() override;

@@ -98,6 +98,8 @@ class StatusBarPeer : public Peer {
       label->setProperty("role", QStringLiteral("panel"));
       label->setAlignment(Qt::AlignCenter);
       label->setTextFormat(Qt::PlainText);
+      // The bar's own font, set on the panel: a styled label would take the application's.
+      label->setFont(widget_->font());
       label->show();
       panels_.push_back(label);
     }

@@ -1,7 +1,9 @@
 // The simple kinds: buttons, check boxes, radio buttons, labels and link labels, single-line
 // edits, the combo box, the list box and the picture box.
 #include <QAccessible>
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEnterEvent>
@@ -16,7 +18,9 @@
 #include <QStringList>
 #include <QStyleOptionFocusRect>
 #include <functional>
+#include <optional>
 
+#include "platform/os/AppId.h"
 #include "platform/qt/QtConvert.h"
 #include "platform/qt/QtPeers.h"
 #include "platform/vcl/Controls.h"
@@ -55,6 +59,14 @@ class ButtonPeer : public Peer {
   }
 
  protected:
+  // The skin's face is light on every desktop, and the style sheet writes black on it; a
+  // colour of the control's own (the armed power-off button's red) is written over that
+  // while the button is enabled, and disabled it greys as every button does.
+  void PushColor() override {
+    std::optional<QColor> color = ToColor(button_.FontColor());
+    QString sheet = color ? QStringLiteral("QPushButton:enabled { color: %1; }").arg(color->name()) : QString();
+    if (widget_->styleSheet() != sheet) widget_->setStyleSheet(sheet);
+  }
   void PushCaption() override {
     auto* widget = static_cast<QPushButton*>(widget_.data());
     widget->setText(ToQ(button_.Caption()));
@@ -380,7 +392,18 @@ class RadioAccessible : public PressableAccessible {
   QRadioButton* radio_;
 };
 
+// Assistive tools list the application by its accessible name: the program's name, not the
+// window class that Qt takes as the application's name for the X11 window class.
+class ProgramAccessible : public QAccessibleApplication {
+ public:
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) return QString::fromUtf8(kProgramName);
+    return QAccessibleApplication::text(t);
+  }
+};
+
 QAccessibleInterface* AccessibleKind(const QString& className, QObject* object) {
+  if (className == QLatin1String("QApplication") && object == qApp) return new ProgramAccessible;
   if (className == QLatin1String("QRadioButton"))
     if (auto* radio = qobject_cast<QRadioButton*>(object)) return new RadioAccessible(radio);
   if (className == QLatin1String("QLabel"))

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/rtl/DateTime.h"
+#include "platform/vcl/Graphics.h"
 
 class TControl;
 class TForm;
@@ -77,6 +78,9 @@ class Backend {
   virtual void Post(std::function<void()> work) = 0;
 
   virtual int ScreenWidth() = 0;
+  // The part of the form's screen that windows may cover (the screen less its panels), in
+  // logical pixels; empty when it cannot tell.
+  virtual TRect WorkArea() { return {}; }
   // The desktop's warning sound: a control refused what the user typed.
   virtual void Beep() = 0;
 

@@ -40,7 +40,8 @@ class TControl : public TComponent {
   int Top() const { return top_; }
   int Width() const { return width_; }
   int Height() const { return height_; }
-  void SetBounds(int left, int top, int width, int height);
+  // A form keeps its frame on the screen (TForm::SetBounds).
+  virtual void SetBounds(int left, int top, int width, int height);
   void SetLeft(int left) { SetBounds(left, top_, width_, height_); }
   void SetTop(int top) { SetBounds(left_, top, width_, height_); }
   TAlign Align() const { return align_; }

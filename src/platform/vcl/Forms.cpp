@@ -25,6 +25,18 @@ void TForm::SetClientSize(int width, int height) {
   SetBounds(Left(), Top(), width + frameWidth_, height + kFrameHeight);
 }
 
+void TForm::SetBounds(int left, int top, int width, int height) {
+  if (top != Top()) placedTop_ = top;
+  TRect area = Application ? Application->GetBackend().WorkArea() : TRect{};
+  TWinControl::SetBounds(left, FitTop(placedTop_, height, area), width, height);
+}
+
+int TForm::FitTop(int top, int height, const TRect& area) {
+  if (area.Empty() || top + height <= area.Bottom) return top;
+  // Only ever up: a place already above the area's top is not pushed down.
+  return std::min(top, std::max(area.Bottom - height, area.Top));
+}
+
 void TForm::SetFrameWidth(int width) {
   int client = ClientWidth();
   frameWidth_ = width;

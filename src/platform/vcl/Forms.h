@@ -29,6 +29,15 @@ class TForm : public TWinControl {
   int ClientHeight() const override { return Height() - kFrameHeight; }
   void SetClientSize(int width, int height);
   void SetHeight(int height) { SetBounds(Left(), Top(), Width(), height); }
+  // The frame stays on the screen: where it would pass the bottom of the backend's work area,
+  // Top() is its place moved up just enough, never above the area's top. A top other than the
+  // shown one is a new place; the shown one again (a resize, a move sideways) keeps the place,
+  // so folding back returns the frame to it.
+  void SetBounds(int left, int top, int width, int height) override;
+  // Where the frame's top is meant to be, whatever the screen lets it show.
+  int PlacedTop() const { return placedTop_; }
+  // The top at which a frame of the height placed at `top` lies within the area.
+  static int FitTop(int top, int height, const TRect& area);
   // The left and right borders together, as the desktop draws them; keeps the client width.
   int FrameWidth() const { return frameWidth_; }
   void SetFrameWidth(int width);
@@ -58,6 +67,7 @@ class TForm : public TWinControl {
  private:
   std::string windowClassName_;
   int frameWidth_ = kFrameWidth;
+  int placedTop_ = 0;
   bool created_ = false;
   bool closed_ = false;
   bool destroyed_ = false;

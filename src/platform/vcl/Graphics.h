@@ -11,6 +11,15 @@ constexpr TColor clBlue = 0xFF0000;
 constexpr TColor clWindowText = 0x80000008;  // the system's text colour
 constexpr TColor clBtnFace = 0x8000000F;
 
+// A rectangle of the desktop in logical pixels, Right and Bottom just outside it; an empty one
+// stands for "not known".
+struct TRect {
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+  int Width() const { return Right - Left; }
+  int Height() const { return Bottom - Top; }
+  bool Empty() const { return Right <= Left || Bottom <= Top; }
+};
+
 // Straight (non-premultiplied) ARGB pixels, row by row.
 struct TBitmap {
   int Width = 0;
