@@ -16,7 +16,7 @@
 // test sets them late); no message loop (Run returns
 // at once); no sound device (tests pair it with the virtual sound engine); no
 // window manager, session manager or assistive tools; no D-Bus (no markup
-escaping, no time-outs, no server that fails halfway). Linked only by tests and
+// escaping, no time-outs, no server that fails halfway). Linked only by tests and
 // benchmarks (tamiro_testkit).
 #pragma once
 
