@@ -7,7 +7,6 @@
 #include <QDBusPendingReply>
 #include <QFileInfo>
 #include <QVariantMap>
-#include <cstdlib>
 
 #include "platform/vcl/Notifier.h"
 
@@ -21,12 +20,17 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 QDBusMessage Call(const QString& method) { return QDBusMessage::createMethodCall(kService, kPath, kInterface, method); }
 
-// A session bus that is already there: without one, libdbus would try to start one of its own.
-bool SessionBusAnnounced() {
-  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (address && *address) return true;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  return runtime && *runtime && QFileInfo::exists(QString::fromLocal8Bit(runtime) + QStringLiteral("/bus"));
+const QString kConnectionName = QStringLiteral("tamiro-notifications");
+
+// The session bus's address as the desktop announces it; empty when there is none. Never
+// libdbus's own fallback, which would start a bus of its own.
+QString SessionBusAddress() {
+  const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+  if (!address.isEmpty()) return address;
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus")))
+    return QStringLiteral("unix:path=") + runtime + QStringLiteral("/bus");
+  return {};
 }
 
 // Servers that read markup would take "<" and "&" of a reminder's text as tags.
@@ -43,32 +47,44 @@ struct QtNotifier::Texts {
 };
 
 QtNotifier::QtNotifier() = default;
-QtNotifier::~QtNotifier() = default;
+QtNotifier::~QtNotifier() {
+  if (hasBus_) QDBusConnection::disconnectFromBus(kConnectionName);
+}
 
-bool QtNotifier::Connected() {
-  if (triedBus_) return connected_;
-  triedBus_ = true;
-  if (!SessionBusAnnounced()) return false;
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected()) return false;
-  bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
-              SLOT(ActionInvoked(uint, QString)));
+std::optional<QDBusConnection> QtNotifier::Bus() {
+  if (hasBus_) {
+    QDBusConnection bus(kConnectionName);
+    if (bus.isConnected()) return bus;
+    // The bus went away (the session's bus restarted): a ring later reaches the new one.
+    QDBusConnection::disconnectFromBus(kConnectionName);
+    hasBus_ = false;
+    shownId_ = 0;
+  }
+  const QString address = SessionBusAddress();
+  if (address.isEmpty()) return std::nullopt;
+  QDBusConnection bus = QDBusConnection::connectToBus(address, kConnectionName);
+  if (!bus.isConnected()) {
+    QDBusConnection::disconnectFromBus(kConnectionName);
+    return std::nullopt;
+  }
+  bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this, SLOT(ActionInvoked(uint, QString)));
   bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
               SLOT(NotificationClosed(uint, uint)));
-  connected_ = true;
-  return true;
+  hasBus_ = true;
+  return bus;
 }
 
 void QtNotifier::Notify(TNotifier& notifier) {
-  if (!Connected()) return;
+  std::optional<QDBusConnection> bus = Bus();
+  if (!bus) return;
   notifier_ = &notifier;
   const quint64 request = ++request_;
   Texts texts{Q(notifier.AppName), Q(notifier.AppIcon),  Q(notifier.DesktopEntry), Q(notifier.Summary),
               Q(notifier.Body),    Q(notifier.ActionCaption), static_cast<uchar>(notifier.Urgency)};
   // Whether the server shows actions and reads markup decides what is sent, so it is asked
   // each time: the server may have changed since the last ring.
-  auto* watcher = new QDBusPendingCallWatcher(
-      QDBusConnection::sessionBus().asyncCall(Call(QStringLiteral("GetCapabilities")), kReplyTimeoutMs), this);
+  auto* watcher =
+      new QDBusPendingCallWatcher(bus->asyncCall(Call(QStringLiteral("GetCapabilities")), kReplyTimeoutMs), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, texts, request](QDBusPendingCallWatcher* call) {
     call->deleteLater();
     QDBusPendingReply<QStringList> reply = *call;
@@ -88,7 +104,7 @@ void QtNotifier::SendNotify(const Texts& texts, const QStringList& capabilities,
   QDBusMessage call = Call(QStringLiteral("Notify"));
   const QString body = capabilities.contains(QStringLiteral("body-markup")) ? EscapeMarkup(texts.body) : texts.body;
   call << texts.appName << shownId_ << texts.appIcon << texts.summary << body << actions << hints << -1;
-  auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, kReplyTimeoutMs), this);
+  auto* watcher = new QDBusPendingCallWatcher(QDBusConnection(kConnectionName).asyncCall(call, kReplyTimeoutMs), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, request](QDBusPendingCallWatcher* call) {
     call->deleteLater();
     QDBusPendingReply<uint> reply = *call;
@@ -115,7 +131,7 @@ void QtNotifier::SendClose(uint id) {
   QDBusMessage call = Call(QStringLiteral("CloseNotification"));
   call << id;
   call.setAutoStartService(false);  // nothing to close on a server that is not running
-  QDBusConnection::sessionBus().send(call);  // the answer changes nothing
+  QDBusConnection(kConnectionName).send(call);  // the answer changes nothing
 }
 
 void QtNotifier::ActionInvoked(uint id, const QString& actionKey) {

@@ -5,11 +5,13 @@
 // reads markup; a later one replaces it; closing it; the user's choice of the action and the
 // desktop's dismissal reported to the notifier. Every call is asynchronous with a bounded
 // wait for its answer, so a missing, slow or failing server never holds the loop; it only
-// means nothing is shown. The bus is reached at the first notification, not at start-up,
-// and never started on the program's behalf.
+// means nothing is shown. The session bus is reached at the first notification, not at
+// start-up, again at the next one when it was lost, and never started on the program's behalf.
 #pragma once
 
+#include <QDBusConnection>
 #include <QObject>
+#include <optional>
 #include <QString>
 #include <QStringList>
 
@@ -38,12 +40,12 @@ class QtNotifier : public QObject {
 
  private:
   struct Texts;
-  bool Connected();
+  // The connection to the session bus, made when there is none; nothing without a bus.
+  std::optional<QDBusConnection> Bus();
   void SendNotify(const Texts& texts, const QStringList& capabilities, quint64 request);
   void SendClose(uint id);
 
-  bool triedBus_ = false;
-  bool connected_ = false;
+  bool hasBus_ = false;
   TNotifier* notifier_ = nullptr;  // whose notification should be on screen; null: none
   uint shownId_ = 0;               // the server's id for it, once the server has answered
   quint64 request_ = 0;            // the latest Notify or Close; answers to older ones are stale
