@@ -42,6 +42,8 @@ out=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $out"
 for line in "Icon=$id" "StartupWMClass=TFrm_Tamiro" "Exec=tamiro" "Categories=Utility;Clock;"; do
   grep -qxF "$line" "$entry" || fail "the entry lacks $line"
 done
+# Desktops list the program among those whose notifications the user may switch off.
+grep -qxF "X-GNOME-UsesNotifications=true" "$entry" || fail "the entry does not say it sends notifications"
 out=$(appstreamcli validate --no-net --no-color "$root/share/metainfo/$id.metainfo.xml" 2>&1) \
   || fail "appstreamcli validate: $out"
 echo "$out" | grep -q '^[EW]:' && fail "appstreamcli validate: $out"
@@ -58,4 +60,5 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for dep in fonts-wqy-microhei xdg-utils ca-certificates qt6-translations-l10n libqt6widgets6 libpulse0 libc6; do
   [[ ", $depends," == *", $dep"[,\ ]* ]] || fail "Depends lacks $dep: $depends"
 done
+[[ ", $depends," == *", libqt6dbus6"[,\ ]* ]] || fail "Depends lacks libqt6dbus6 (the notifications): $depends"
 echo "PASS"
