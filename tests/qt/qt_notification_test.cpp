@@ -205,7 +205,9 @@ TEST_F(QtNotificationTest, AMissingFailingOrSilentServerChangesNothing) {
     ASSERT_TRUE(RunUntil([&] { return f.Btn_StopNl->Enabled(); }, 8000));
     RunFor(QtNotifier::kReplyTimeoutMs + 1000);  // past the time an answer is waited for
     ticker.stop();
-    EXPECT_LT(longestGap, QtNotifier::kReplyTimeoutMs) << "the loop never waited for the server";
+    // A call that waited would hold the loop for about the whole bound; a busy machine stalls
+    // a 50 ms timer far less than half of it.
+    EXPECT_LT(longestGap, QtNotifier::kReplyTimeoutMs / 2) << "the loop waited for the server";
     EXPECT_TRUE(f.Btn_StopNl->Enabled());
     EXPECT_EQ(f.TrayIcon1->Icons(), f.iglIcons);
     EXPECT_EQ(OpenBox(), nullptr) << "nothing to tell the user";
