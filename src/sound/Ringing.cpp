@@ -55,7 +55,8 @@ void TFrm_Tamiro::Btn_StopNlClick(TObject*) {
 }
 
 void TFrm_Tamiro::NotifyRing(const std::string& caption, const std::string& text, const std::string& ringSource) {
-  // A window in sight shows its own box; only a window the user cannot see needs the desktop's word.
+  // A window in sight beside a tray has its box and blinking icon; hidden, minimised, or with no
+  // tray to blink in, the ring needs the desktop's word too.
   if (!Application->Minimized() && Application->GetBackend().TrayAvailable()) return;
   Notifier1->Summary = caption;
   Notifier1->Body = text;
