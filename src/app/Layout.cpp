@@ -3,6 +3,7 @@
 #include "app/Pictures.h"
 #include "app/Unit_Tamiro.h"
 #include "platform/audio/XaudioPlayer.h"
+#include "platform/os/AppId.h"
 #include "platform/os/HttpClient.h"
 
 namespace {
@@ -286,6 +287,13 @@ void TFrm_Tamiro::BuildComponents() {
   TrayIcon1->OnClick = ON(mnuShowHideClick);
   TrayIcon1->SetAnimate(true);
   TrayIcon1->SetVisible(true);
+
+  Notifier1 = new TNotifier(this, "Notifier1");
+  Notifier1->AppName = "Velora";
+  Notifier1->AppIcon = kDesktopEntryId;
+  Notifier1->DesktopEntry = kDesktopEntryId;
+  Notifier1->ActionCaption = "停止铃声";
+  Notifier1->OnAction = ON(Notifier1Action);
 
   IdAntiFreeze1 = new TIdAntiFreeze(this, "IdAntiFreeze1");
   IdHTTP1 = new TIdHTTP(this, "IdHTTP1");

@@ -15,6 +15,7 @@
 #include "platform/vcl/ImageList.h"
 #include "platform/vcl/ListView.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/Notifier.h"
 #include "platform/vcl/Timer.h"
 #include "platform/vcl/TrayIcon.h"
 
@@ -138,6 +139,7 @@ class TFrm_Tamiro : public TForm {
   TImageList* iglIcons1;
   TImageList* iglIcons;
   TTrayIcon* TrayIcon1;
+  TNotifier* Notifier1;
   TPopupMenu* PopupMenu1;
   TMenuItem* mnuShowHide;
   TMenuItem* N3;
@@ -238,6 +240,11 @@ class TFrm_Tamiro : public TForm {
   // runs on, so a later ring blinks again.
   void StopTrayFlashing(TrayTiming when);
   void SetDefaultSoundPaths();
+  // While the window is away (hidden to the tray, minimised, or with no tray to come back
+  // from), the desktop shows the ring too: the box's caption and text, urgent for an alarm.
+  void NotifyRing(const std::string& caption, const std::string& text, const std::string& ringSource);
+  // The notification's "停止铃声": the same stop as the button's.
+  void Notifier1Action(TObject* Sender);
   void Btn_StopNlClick(TObject* Sender);
   void nlplayClick(TObject* Sender);
   void nlztClick(TObject* Sender);

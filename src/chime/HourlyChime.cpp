@@ -38,6 +38,9 @@ void TFrm_Tamiro::Time_ZdTimer(TObject*) {
   std::string hour = FormatDateTime("HH", now);
   StartRinging(zdls->Text(), kRingSourceChime);
   AppendLogLine("整点报时：现在是" + hour + "点整．", LogVariant::AppendOnly);
-  Application->MessageBox(this, "现在是" + hour + "点整", "整点报时", MB_OK);
+  const std::string text = "现在是" + hour + "点整";
+  NotifyRing("整点报时", text, kRingSourceChime);
+  Application->MessageBox(this, text, "整点报时", MB_OK);
+  Notifier1->Close();  // the box has answered it
   StopTrayFlashing(TrayTiming::AtOnce);
 }

@@ -89,9 +89,14 @@ void TFrm_Tamiro::Time_NzTimer(TObject*) {
       --ActiveCount;
     }
     if (!event.empty()) {
-      Application->MessageBox(this, "时间到了,该【" + event + "】了", "闹铃", MB_OK | MB_ICONINFORMATION);
+      const std::string text = "时间到了,该【" + event + "】了";
+      NotifyRing("闹铃", text, kRingSourceAlarm);
+      Application->MessageBox(this, text, "闹铃", MB_OK | MB_ICONINFORMATION);
+      Notifier1->Close();  // the box has answered it
       AppendLogLine("闹钟响了，该" + event + "了．", LogVariant::AppendOnly);
     } else {
+      // No box: the notification stays until the ring stops.
+      NotifyRing("闹铃", "闹钟响了，没有设定提醒事件．", kRingSourceAlarm);
       AppendLogLine("闹钟响了，没有设定提醒事件．", LogVariant::AppendOnly);
     }
     if (once && ActiveCount == 0) {

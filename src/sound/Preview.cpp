@@ -23,6 +23,7 @@ void PlayRow(TFrm_Tamiro& f, const TFrm_Tamiro::SoundRow& row) {
   } else {
     f.XaudioPlayer1->Open(row.Path->Text());
     f.XaudioPlayer1->Play();
+    f.Notifier1->Close();  // a ring's sound has given way to the preview
     row.Path->SetEnabled(false);
     row.Open->SetEnabled(false);
   }

@@ -1,6 +1,7 @@
 // How a ring starts and how it ends, for alarm, chime and the previews alike: start
-// ringing, the rows' stop action, stop ringing ("停止铃声"), the end-of-stream watcher,
-// the player's position reports and the tray's return to its steady clock.
+// ringing, the rows' stop action, stop ringing ("停止铃声") and the desktop notification
+// that offers it, the end-of-stream watcher, the player's position reports and the tray's
+// return to its steady clock.
 #include "app/FilePlaces.h"
 #include "app/Unit_Tamiro.h"
 #include "app/Unit_Var.h"
@@ -40,6 +41,7 @@ void TFrm_Tamiro::StopRowSound(const SoundRow& row) {
   row.Open->SetEnabled(true);
   row.OtherPlay->SetEnabled(true);
   StopTrayFlashing(TrayTiming::AtNextStep);
+  Notifier1->Close();
   if (row.Source == kRingSourceAlarm) Btn_StopNl->SetEnabled(false);  // a chime's end leaves it to the user
   Time_Ls->SetInterval(0);
 }
@@ -49,7 +51,20 @@ void TFrm_Tamiro::Btn_StopNlClick(TObject*) {
   XaudioPlayer1->Stop();
   StopTrayFlashing(TrayTiming::AtNextStep);
   Btn_StopNl->SetEnabled(false);
+  Notifier1->Close();
 }
+
+void TFrm_Tamiro::NotifyRing(const std::string& caption, const std::string& text, const std::string& ringSource) {
+  // A window in sight beside a tray has its box and blinking icon; hidden, minimised, or with no
+  // tray to blink in, the ring needs the desktop's word too.
+  if (!Application->Minimized() && Application->GetBackend().TrayAvailable()) return;
+  Notifier1->Summary = caption;
+  Notifier1->Body = text;
+  Notifier1->Urgency = ringSource == kRingSourceAlarm ? nuCritical : nuNormal;
+  Notifier1->Notify();
+}
+
+void TFrm_Tamiro::Notifier1Action(TObject*) { Btn_StopNl->Click(); }
 
 // A sound has ended when two watcher ticks in a row find its position at its length.
 void TFrm_Tamiro::Time_LsTimer(TObject*) {

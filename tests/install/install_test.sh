@@ -47,6 +47,8 @@ out=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $out"
 for line in "Icon=$id" "StartupWMClass=TFrm_Tamiro" "Exec=tamiro" "Categories=Utility;Clock;"; do
   grep -qxF "$line" "$entry" || fail "the entry lacks $line"
 done
+# Desktops list the program among those whose notifications the user may switch off.
+grep -qxF "X-GNOME-UsesNotifications=true" "$entry" || fail "the entry does not say it sends notifications"
 out=$(appstreamcli validate --no-net --no-color "$root/share/metainfo/$id.metainfo.xml" 2>&1) \
   || fail "appstreamcli validate: $out"
 echo "$out" | grep -q '^[EW]:' && fail "appstreamcli validate: $out"
@@ -80,4 +82,5 @@ if [ "$(id -u)" = 0 ]; then
   caps=$(getcap "$stage/unpacked/usr/bin/tamiro")
   [ -z "$caps" ] || fail "the program itself got a capability: $caps"
 fi
+[[ ", $depends," == *", libqt6dbus6"[,\ ]* ]] || fail "Depends lacks libqt6dbus6 (the notifications): $depends"
 echo "PASS"

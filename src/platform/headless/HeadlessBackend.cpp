@@ -183,3 +183,30 @@ void HeadlessBackend::TrayChanged(TTrayIcon& tray) {
 }
 
 void HeadlessBackend::TrayRemoved(TTrayIcon&) { TrayShown = false; }
+
+void HeadlessBackend::Notify(TNotifier& notifier) {
+  if (!HasNotificationServer) return;
+  Notifications.push_back(Notification{notifier.AppName, notifier.AppIcon, notifier.DesktopEntry, notifier.Summary,
+                                       notifier.Body, notifier.Urgency,
+                                       ServerShowsActions ? notifier.ActionCaption : std::string(), nowMs_});
+  notifierShown_ = &notifier;
+}
+
+void HeadlessBackend::CloseNotification(TNotifier& notifier) {
+  if (notifierShown_ != &notifier) return;
+  Notifications.back().Closed = true;
+  notifierShown_ = nullptr;
+}
+
+bool HeadlessBackend::ChooseNotificationAction() {
+  if (!notifierShown_ || Notifications.back().Action.empty()) return false;
+  notifierShown_->UserAction();
+  return true;
+}
+
+void HeadlessBackend::DismissNotification() {
+  if (!notifierShown_) return;
+  TNotifier* notifier = notifierShown_;
+  notifierShown_ = nullptr;
+  notifier->UserDismissed();
+}

@@ -6,7 +6,9 @@
 // asks (OfferWake), none otherwise; message boxes answered from a script (optionally
 // "staying open" while the clock moves, so timers fire inside them); file dialogs answered from a
 // script; shell opens, program starts and power-off requests recorded, never
-// run; the tray icon's pictures recorded at each change.
+// run; the tray icon's pictures recorded at each change; desktop notifications
+// recorded as sent and closed, with a server that may be missing or show no
+// actions, and the user's choice of the action or dismissal played by the test.
 //
 // Leaves out what the Qt backend does: no drawing (no widgets, fonts, colours or
 // texts measured against their boxes; control and list-row changes are ignored);
@@ -16,7 +18,8 @@
 // test sets them late); no message loop (Run returns
 // at once); no sound device (tests pair it with the virtual sound engine); no
 // window manager, session manager or assistive tools; no helper is started for the
-// wake unless a test hands in a real wake timer. Linked only by tests and
+// wake unless a test hands in a real wake timer; no D-Bus (no markup escaping, no
+// time-outs, no server that fails halfway). Linked only by tests and
 // benchmarks (tamiro_testkit).
 #pragma once
 
@@ -34,6 +37,7 @@
 #include "platform/vcl/Backend.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/Notifier.h"
 
 class HeadlessBackend : public Backend {
  public:
@@ -112,6 +116,23 @@ class HeadlessBackend : public Backend {
   TControl* Focused = nullptr;
   bool QuitRequested = false;
 
+  // --- desktop notifications
+  bool HasNotificationServer = true;
+  bool ServerShowsActions = true;  // the server lists the "actions" capability
+  struct Notification {
+    std::string AppName, AppIcon, DesktopEntry, Summary, Body;
+    TNotifyUrgency Urgency;
+    std::string Action;  // the action's caption as offered; empty when none
+    int64_t SentAtMs;
+    bool Closed = false;  // taken away by the program (not by a later one replacing it)
+  };
+  // Every notification the server received, in order; a later one replaces the one before.
+  std::vector<Notification> Notifications;
+  // The user chooses the action of the notification on screen; false when there is none to choose.
+  bool ChooseNotificationAction();
+  // The user dismisses the notification on screen.
+  void DismissNotification();
+
   // Backend
   TDateTime Now() override;
   int64_t BootTimeMs() override { return nowMs_ + bootOffsetMs_; }
@@ -143,6 +164,8 @@ class HeadlessBackend : public Backend {
   void ShellOpen(const std::string& address) override { ShellOpens.push_back(address); }
   void StartProgram(const std::string& path) override { ProgramStarts.push_back(path); }
   void PowerOff() override { ++PowerOffRequests; }
+  void Notify(TNotifier& notifier) override;
+  void CloseNotification(TNotifier& notifier) override;
 
  private:
   struct Due {
@@ -173,4 +196,5 @@ class HeadlessBackend : public Backend {
   std::deque<std::optional<std::string>> dialogAnswers_;
   std::mutex postedMutex_;
   std::deque<std::function<void()>> posted_;
+  TNotifier* notifierShown_ = nullptr;  // whose notification is on screen
 };

@@ -20,6 +20,7 @@
 #include "platform/qt/QtConvert.h"
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtFrame.h"
+#include "platform/qt/QtNotifier.h"
 #include "platform/qt/QtPeers.h"
 #include "platform/qt/QtStyle.h"
 #include "platform/qt/QtTimers.h"
@@ -50,6 +51,7 @@ QtBackend::QtBackend(int argc, char** argv) {
 }
 
 QtBackend::~QtBackend() {
+  notifier_.reset();
   tray_.reset();
   timers_.reset();
   peers_.reset();
@@ -194,3 +196,13 @@ void QtBackend::PopupMenu(TPopupMenu& menu, int x, int y) { QtTray::Popup(menu, 
 void QtBackend::ShellOpen(const std::string& address) { ::ShellOpen(address); }
 void QtBackend::StartProgram(const std::string& path) { ::StartProgram(path); }
 void QtBackend::PowerOff() { RequestPowerOff(); }
+
+// The bus is reached only when a ring first needs the desktop, so start-up never waits for it.
+void QtBackend::Notify(TNotifier& notifier) {
+  if (!notifier_) notifier_ = std::make_unique<QtNotifier>();
+  notifier_->Notify(notifier);
+}
+
+void QtBackend::CloseNotification(TNotifier& notifier) {
+  if (notifier_) notifier_->Close(notifier);
+}

@@ -4,7 +4,8 @@
 // tamiro-wake beside the program (os/WakeTimer); one widget per control (QtPeers); window timers that keep to
 // the clock's seconds (QtTimers); message boxes and file dialogs in Chinese (QtDialogs); the
 // tray icon and its menu (QtTray); minimising to the tray; the session manager's question
-// before a log-off; shell opens, program starts and power-off through the system layer.
+// before a log-off; shell opens, program starts and power-off through the system layer;
+// desktop notifications on the session bus (QtNotifier).
 // Owns the QApplication, so it is made before any control and freed after the last.
 //
 // Leaves out what the headless backend does: no virtual clock (time is the system's, so a
@@ -27,6 +28,7 @@ class QtPeers;
 class QtTimers;
 class QtTray;
 class HelperWakeTimer;
+class QtNotifier;
 
 class QtBackend : public Backend {
  public:
@@ -75,6 +77,8 @@ class QtBackend : public Backend {
   void ShellOpen(const std::string& address) override;
   void StartProgram(const std::string& path) override;
   void PowerOff() override;
+  void Notify(TNotifier& notifier) override;  // Never waits for the server.
+  void CloseNotification(TNotifier& notifier) override;
 
  private:
   QWidget* MainWindow() const;
@@ -87,6 +91,7 @@ class QtBackend : public Backend {
   std::unique_ptr<QtPeers> peers_;
   std::unique_ptr<QtTimers> timers_;
   std::unique_ptr<QtTray> tray_;
+  std::unique_ptr<QtNotifier> notifier_;  // made at the first notification
   bool quitRequested_ = false;
   std::unique_ptr<HelperWakeTimer> wake_;
 };

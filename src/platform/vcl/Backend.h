@@ -22,6 +22,7 @@ class TFileDialog;
 class TTrayIcon;
 class TPopupMenu;
 class WakeTimer;
+class TNotifier;
 
 struct MessageBoxRequest {
   TForm* Owner = nullptr;  // none: a box of its own, as before the window exists
@@ -94,6 +95,12 @@ class Backend {
   virtual void TrayRemoved(TTrayIcon& tray) = 0;
   virtual void BringActiveWindowToFront() = 0;
   virtual void PopupMenu(TPopupMenu& menu, int x, int y) = 0;
+
+  // Hands the notifier's notification to the desktop, in place of the one it still shows.
+  // Never waits for the desktop's answer; without a server it shows nothing and says nothing.
+  virtual void Notify(TNotifier& notifier) {}
+  // Takes the notifier's notification away, if the desktop still shows it. Raises no event.
+  virtual void CloseNotification(TNotifier& notifier) {}
 
   // Opens an address with the desktop's handler; the outcome is not reported.
   virtual void ShellOpen(const std::string& address) = 0;
