@@ -73,8 +73,10 @@ QWidget* QtBackend::MainWindow() const { return Application ? peers_->WindowOf(A
 TDateTime QtBackend::Now() { return SystemClockNow(); }
 
 void QtBackend::FormCreated(TForm& form) {
-  QWidget* window = peers_->Build(form);
-  if (std::optional<int> frame = DesktopFrameWidth(window->windowFlags())) form.SetFrameWidth(*frame);
+  // Asked before the window is built, so the window manager answers while it is.
+  DesktopFrameQuestion frame(kFormWindowFlags);
+  peers_->Build(form);
+  if (std::optional<int> width = frame.FrameWidth()) form.SetFrameWidth(*width);
 }
 
 void QtBackend::ShowForm(TForm& form) {
