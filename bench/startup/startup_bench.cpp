@@ -1,15 +1,17 @@
 // Start-up of the real program against a bare Qt window built beside it: the time from exec
-// to the first map of the main window, and the resident memory once it stands, on an X
-// server the bench starts itself. The two programs take turns, each start with a fresh home,
+// to the first map of the main window (and the processor time spent by then), and the
+// resident memory once it stands, on an X server the bench starts itself. The two programs take turns, each start with a fresh home,
 // XDG folders and session bus, and the medians are compared.
 //
 // Usage: tamiro_startup_bench [--runs N] [--program PATH] [--bare PATH] [--settle MS]
-//                             [--wm] [--tray]
+//                             [--wm] [--tray] [--text]
 //   --program  the program to measure (default: the one of this build; give the installed
 //              /usr/bin/tamiro to measure the package)
 //   --settle   how long after the map the resident memory is read (default 1000 ms)
 //   --wm       run openbox, so the window is framed and the frame's width is asked
 //   --tray     run trayer, so both tray icons are docked
+//   --text     a third series: the bare window with one line of Chinese text in the
+//              program's faces, the floor of any window that shows text
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -43,6 +45,7 @@ struct Options {
   int settleMs = 1000;
   bool windowManager = false;
   bool tray = false;
+  bool text = false;
 };
 
 [[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
@@ -204,6 +207,19 @@ class Watcher {
   xcb_atom_t wmClass_;
 };
 
+// The processor time all threads of the process have had, from the scheduler's own count (in
+// ns): unlike the wall time it does not grow when other work on the machine takes turns.
+double CpuMs(pid_t pid) {
+  double total = 0;
+  std::error_code ignored;
+  for (const fs::directory_entry& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ignored)) {
+    std::ifstream schedstat(task.path() / "schedstat");
+    unsigned long long ns = 0;
+    if (schedstat >> ns) total += static_cast<double>(ns) / 1e6;
+  }
+  return total;
+}
+
 long ResidentKiB(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
@@ -214,6 +230,7 @@ long ResidentKiB(pid_t pid) {
 
 struct Sample {
   double mapMs;
+  double cpuMs;  // until the map was seen
   double residentMiB;
 };
 
@@ -249,7 +266,7 @@ class Bench {
     fs::remove_all(root_, ignored);
   }
 
-  Sample Start(const std::string& program) {
+  Sample Start(const std::vector<std::string>& command) {
     fs::path home = root_ / ("home" + std::to_string(++starts_));
     std::vector<std::string> env = BaseEnv(home, display_);
     int pipeFds[2];
@@ -260,11 +277,12 @@ class Bench {
     close(pipeFds[0]);
     env.push_back("DBUS_SESSION_BUS_ADDRESS=" + address);
     watcher_->Drain();
-    Child child({program}, env, home);
+    Child child(command, env, home);
     std::optional<Clock::time_point> mapped = watcher_->WaitForMainWindow(child, std::chrono::seconds(30));
-    if (!mapped) Fail(program + " showed no window");
+    if (!mapped) Fail(command[0] + " showed no window");
+    double cpu = CpuMs(child.Pid());
     std::this_thread::sleep_for(std::chrono::milliseconds(options_.settleMs));
-    Sample sample{std::chrono::duration<double, std::milli>(*mapped - child.Started()).count(),
+    Sample sample{std::chrono::duration<double, std::milli>(*mapped - child.Started()).count(), cpu,
                   static_cast<double>(ResidentKiB(child.Pid())) / 1024.0};
     child.End();
     bus.End();
@@ -290,11 +308,11 @@ double Median(std::vector<double> values) {
 }
 
 void Report(const char* name, const std::vector<Sample>& samples) {
-  std::vector<double> map, resident;
-  for (const Sample& s : samples) map.push_back(s.mapMs), resident.push_back(s.residentMiB);
-  std::printf("%-8s map %7.1f ms median (%.1f – %.1f), resident %6.1f MiB median (%.1f – %.1f)\n", name,
-              Median(map), *std::min_element(map.begin(), map.end()), *std::max_element(map.begin(), map.end()),
-              Median(resident), *std::min_element(resident.begin(), resident.end()),
+  std::vector<double> map, cpu, resident;
+  for (const Sample& s : samples) map.push_back(s.mapMs), cpu.push_back(s.cpuMs), resident.push_back(s.residentMiB);
+  std::printf("%-8s map %7.1f ms median (%.1f – %.1f), processor %6.1f ms, resident %6.1f MiB median (%.1f – %.1f)\n",
+              name, Median(map), *std::min_element(map.begin(), map.end()), *std::max_element(map.begin(), map.end()),
+              Median(cpu), Median(resident), *std::min_element(resident.begin(), resident.end()),
               *std::max_element(resident.begin(), resident.end()));
 }
 
@@ -312,6 +330,7 @@ Options Parse(int argc, char** argv) {
     else if (a == "--settle") o.settleMs = std::stoi(value());
     else if (a == "--wm") o.windowManager = true;
     else if (a == "--tray") o.tray = true;
+    else if (a == "--text") o.text = true;
     else Fail("unknown option " + a);
   }
   if (o.runs < 1) Fail("--runs must be at least 1");
@@ -325,35 +344,41 @@ int main(int argc, char** argv) {
     Options options = Parse(argc, argv);
     signal(SIGPIPE, SIG_IGN);
     Bench bench(options);
-    std::printf("program: %s\nbare:    %s\n%d runs each, interleaved%s%s\n", options.program.c_str(),
-                options.bare.c_str(), options.runs, options.windowManager ? ", openbox" : "",
-                options.tray ? ", trayer" : "");
-    // One start of each first, so both meet a warm page cache.
-    bench.Start(options.bare);
-    bench.Start(options.program);
-    std::vector<Sample> bare, program;
+    std::printf("program: %s\nbare:    %s%s\n%d runs each, interleaved%s%s\n", options.program.c_str(),
+                options.bare.c_str(), options.text ? " (and with --text)" : "", options.runs,
+                options.windowManager ? ", openbox" : "", options.tray ? ", trayer" : "");
+    // The series, each a command; one start of each first, so all meet a warm page cache.
+    std::vector<std::vector<std::string>> commands = {{options.bare}, {options.program}};
+    if (options.text) commands.push_back({options.bare, "--text"});
+    for (const auto& command : commands) bench.Start(command);
+    std::vector<std::vector<Sample>> series(commands.size());
     for (int i = 0; i < options.runs; ++i) {
-      // Turn about, so a drift of the machine's load weighs on both alike.
-      if (i % 2 == 0) {
-        bare.push_back(bench.Start(options.bare));
-        program.push_back(bench.Start(options.program));
-      } else {
-        program.push_back(bench.Start(options.program));
-        bare.push_back(bench.Start(options.bare));
+      // Turn about, so a drift of the machine's load weighs on all alike.
+      for (size_t k = 0; k < commands.size(); ++k) {
+        size_t which = i % 2 == 0 ? k : commands.size() - 1 - k;
+        series[which].push_back(bench.Start(commands[which]));
       }
-      std::fprintf(stderr, "run %d: bare %.1f ms %.1f MiB, program %.1f ms %.1f MiB\n", i + 1, bare.back().mapMs,
-                   bare.back().residentMiB, program.back().mapMs, program.back().residentMiB);
+      std::fprintf(stderr, "run %d:", i + 1);
+      for (const auto& s : series) std::fprintf(stderr, " %.1f ms %.1f MiB;", s.back().mapMs, s.back().residentMiB);
+      std::fprintf(stderr, "\n");
     }
+    const std::vector<Sample>& bare = series[0];
+    const std::vector<Sample>& program = series[1];
     Report("bare", bare);
     Report("program", program);
+    if (options.text) Report("text", series[2]);
     auto ratio = [](const std::vector<Sample>& a, const std::vector<Sample>& b, double Sample::*field) {
       std::vector<double> x, y;
       for (const Sample& s : a) x.push_back(s.*field);
       for (const Sample& s : b) y.push_back(s.*field);
       return Median(x) / Median(y);
     };
-    std::printf("program ÷ bare: map %.2f ×, resident %.2f ×\n", ratio(program, bare, &Sample::mapMs),
-                ratio(program, bare, &Sample::residentMiB));
+    std::printf("program ÷ bare: map %.2f ×, processor %.2f ×, resident %.2f ×\n", ratio(program, bare, &Sample::mapMs),
+                ratio(program, bare, &Sample::cpuMs), ratio(program, bare, &Sample::residentMiB));
+    if (options.text)
+      std::printf("program ÷ text: map %.2f ×, processor %.2f ×, resident %.2f ×\n",
+                  ratio(program, series[2], &Sample::mapMs), ratio(program, series[2], &Sample::cpuMs),
+                  ratio(program, series[2], &Sample::residentMiB));
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tamiro_startup_bench: %s\n", e.what());
