@@ -2,7 +2,8 @@
 # Packs the Debian packages as `make deb` does and checks what a Debian package must be: every
 # program in it built with the stack protector, _FORTIFY_SOURCE, full RELRO with immediate
 # binding and as a position-independent executable, stripped, with its debug symbols in
-# tamiro-dbgsym under its build id; and the packages it recommends and suggests.
+# tamiro-dbgsym under its build id; the packages it recommends and suggests; and that the
+# libraries the program opens at their first use are not loaded at its start, yet depended on.
 # Usage: hardening_test.sh BUILD_DIR
 set -u
 build=$1
@@ -21,6 +22,11 @@ recommends=$(dpkg-deb -f "$deb" Recommends)
 suggests=$(dpkg-deb -f "$deb" Suggests)
 [ "$suggests" = "fcitx5-frontend-qt6 | ibus" ] || fail "Suggests: $suggests"
 
+depends=$(dpkg-deb -f "$deb" Depends)
+for dep in libcurl4 libsodium23 libsndfile1 libpulse0; do
+  [[ ", $depends," == *", $dep"[,\ ]* ]] || fail "Depends lacks $dep: $depends"
+done
+
 version=$(dpkg-deb -f "$deb" Version)
 [ "$(dpkg-deb -f "$dbgsym" Package)" = tamiro-dbgsym ] || fail "debug package name"
 [ "$(dpkg-deb -f "$dbgsym" Depends)" = "tamiro (= $version)" ] \
@@ -31,6 +37,10 @@ dpkg-deb -x "$dbgsym" "$scratch/dbg"
 programs=$(cd "$scratch/root" && find . -type f -exec sh -c 'head -c4 "$1" | grep -q "^.ELF"' _ {} \; -print)
 [ -n "$programs" ] || fail "no program in the package"
 echo "$programs" | grep -qx './usr/bin/tamiro' || fail "usr/bin/tamiro is not in the package"
+needed=$(readelf -dW "$scratch/root/usr/bin/tamiro" | grep NEEDED)
+for lib in libcurl libsodium libsndfile libpulse; do
+  grep -q "\[$lib\." <<<"$needed" && fail "the program loads $lib at its start"
+done
 for rel in $programs; do
   elf=$scratch/root/${rel#./}
   name=${rel#./}
