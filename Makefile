@@ -29,6 +29,7 @@ test-sanitized: setup
 bench: build
 	$(BUILD)/bench/tamiro_bench
 	$(BUILD)/bench/qt/tamiro_qt_bench
+	$(BUILD)/bench/startup/tamiro_startup_bench
 
 screenshot: build
 	./scripts/screenshot.sh

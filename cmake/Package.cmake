@@ -12,9 +12,8 @@ chimes every full hour, powers the computer off at a set time and keeps an\n\
 activity log. The interface is in Simplified Chinese.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY tamiro)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
-set(CPACK_DEBIAN_FILE_NAME "tamiro_${PROJECT_VERSION}_amd64.deb")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # tamiro_<version>_amd64.deb, tamiro-dbgsym_<version>_amd64.ddeb
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -24,6 +23,20 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # dialogs in Chinese; systemctl for the timed power-off.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei, xdg-utils, ca-certificates, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "systemd")
+# The libraries opened at their first use, which dpkg-shlibdeps cannot see.
+if(TAMIRO_LAZY_DEPENDS)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${CPACK_DEBIAN_PACKAGE_DEPENDS}, ${TAMIRO_LAZY_DEPENDS}")
+endif()
+# Qt's Wayland platform, so a Wayland desktop runs the window natively (without it Qt falls
+# back to Xwayland with a warning).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "${CPACK_DEBIAN_PACKAGE_RECOMMENDS}, qt6-wayland")
+# The input methods Chinese desktops type with; Qt carries the IBus module itself.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fcitx5-frontend-qt6 | ibus")
+# The debug symbols go to a package of their own, tamiro-dbgsym (found by build id under
+# /usr/lib/debug/.build-id/). That split strips the programs of the main package, so they
+# must reach it unstripped.
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+set(CPACK_STRIP_FILES OFF)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # The wake helper gets its capability from the postinst, through setcap (libcap2-bin).
 string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libcap2-bin")

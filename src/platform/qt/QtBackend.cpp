@@ -94,8 +94,10 @@ WakeTimer* QtBackend::Wake() {
 }
 
 void QtBackend::FormCreated(TForm& form) {
-  QWidget* window = peers_->Build(form);
-  if (std::optional<int> frame = DesktopFrameWidth(window->windowFlags())) form.SetFrameWidth(*frame);
+  // Asked before the window is built, so the window manager answers while it is.
+  DesktopFrameQuestion frame(kFormWindowFlags);
+  peers_->Build(form);
+  if (std::optional<int> width = frame.FrameWidth()) form.SetFrameWidth(*width);
 }
 
 void QtBackend::ShowForm(TForm& form) {

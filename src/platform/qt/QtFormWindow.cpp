@@ -19,9 +19,7 @@ namespace {
 class FormWindow : public QWidget {
  public:
   explicit FormWindow(TForm& form)
-      : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                             Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-        form_(form) {
+      : QWidget(nullptr, kFormWindowFlags), form_(form) {
     setAttribute(Qt::WA_QuitOnClose, false);
   }
   // Where the focus goes when Qt moves it on by itself (the focused control was disabled or

@@ -36,20 +36,24 @@ std::vector<uint32_t> Property(xcb_connection_t* c, xcb_window_t window, xcb_ato
 
 }  // namespace
 
-std::optional<int> DesktopFrameWidth(Qt::WindowFlags flags) {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return std::nullopt;
+// Each step below a question to the X server or a look for the answer, never a wait for it.
+DesktopFrameQuestion::DesktopFrameQuestion(Qt::WindowFlags flags) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
   auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
   xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-  if (!c) return std::nullopt;
+  if (!c) return;
   xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
 
-  if (Property(c, root, Atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW).empty()) return 0;  // nothing frames
+  if (Property(c, root, Atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW).empty()) {
+    known_ = 0;  // nothing frames
+    return;
+  }
   xcb_atom_t request = Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
   std::vector<uint32_t> supported = Property(c, root, Atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
-  if (std::find(supported.begin(), supported.end(), request) == supported.end()) return std::nullopt;
+  if (std::find(supported.begin(), supported.end(), request) == supported.end()) return;
 
-  QWidget standIn(nullptr, flags);
-  auto window = static_cast<xcb_window_t>(standIn.winId());
+  standIn_ = std::make_unique<QWidget>(nullptr, flags);
+  auto window = static_cast<xcb_window_t>(standIn_->winId());
   xcb_client_message_event_t message{};
   message.response_type = XCB_CLIENT_MESSAGE;
   message.format = 32;
@@ -58,15 +62,27 @@ std::optional<int> DesktopFrameWidth(Qt::WindowFlags flags) {
   xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                  reinterpret_cast<const char*>(&message));
   xcb_flush(c);
+  extents_ = Atom(c, "_NET_FRAME_EXTENTS");
+  QElapsedTimer clock;
+  clock.start();
+  askedAtMs_ = clock.msecsSinceReference();
+}
 
-  // The answer is a property on the stand-in; a window manager answers at once.
-  xcb_atom_t extents = Atom(c, "_NET_FRAME_EXTENTS");
-  QElapsedTimer waited;
-  waited.start();
-  while (waited.elapsed() < 1000) {
-    std::vector<uint32_t> ltrb = Property(c, window, extents, XCB_ATOM_CARDINAL);
+DesktopFrameQuestion::~DesktopFrameQuestion() = default;
+
+std::optional<int> DesktopFrameQuestion::FrameWidth() {
+  if (!standIn_) return known_;
+  // The answer is a property on the stand-in, there by now unless the window manager is slow.
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return std::nullopt;
+  auto window = static_cast<xcb_window_t>(standIn_->winId());
+  QElapsedTimer clock;
+  clock.start();
+  for (;;) {
+    std::vector<uint32_t> ltrb = Property(c, window, extents_, XCB_ATOM_CARDINAL);
     if (ltrb.size() >= 4) return static_cast<int>(ltrb[0] + ltrb[1]);
-    QThread::msleep(5);
+    if (clock.msecsSinceReference() - askedAtMs_ >= 1000) return std::nullopt;
+    QThread::msleep(1);
   }
-  return std::nullopt;
 }

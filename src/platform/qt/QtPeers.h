@@ -95,6 +95,10 @@ void InstallAccessibleKinds();
 
 // Factories of the kinds, one per source file; each returns null for a kind it does not know.
 std::unique_ptr<Peer> MakeFormPeer(QtPeers& peers, TForm& form);
+// The kind of window every form has: a title, the system menu, minimise and close boxes.
+inline constexpr Qt::WindowFlags kFormWindowFlags =
+    Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+    Qt::WindowCloseButtonHint;
 std::unique_ptr<Peer> MakeBasicPeer(QtPeers& peers, TControl& control, QWidget* host);
 std::unique_ptr<Peer> MakeContainerPeer(QtPeers& peers, TControl& control, QWidget* host);
 std::unique_ptr<Peer> MakeInputPeer(QtPeers& peers, TControl& control, QWidget* host);
