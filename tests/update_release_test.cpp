@@ -174,7 +174,7 @@ TEST_F(UpdateTest, OnlyTheVerifiedUpdaterStartsWhenTheFileIsSwappedAfterItsCheck
   }
 }
 
-// A server that sends a byte a second falls under the pace a reply must keep; one that keeps
+// A server that drips a few bytes a second falls under the pace a reply must keep; one that keeps
 // the pace but would take too long is cut at the request's deadline. Either is a failed request.
 TEST_F(UpdateTest, ATricklingServerEndsInAFailedRequest) {
   ShortTimeLimits();
@@ -186,7 +186,7 @@ TEST_F(UpdateTest, ATricklingServerEndsInAFailedRequest) {
     // another box (the page holds no date).
     int contentLength;
   } cases[] = {
-      {"a byte a second", Then::Trickle, 60000, 30},
+      {"10 bytes a second", Then::Trickle, 60000, 110},
       {"1000 bytes a second, past the deadline", Then::Steady, 2000, 20000},
   };
   WriteBytes(ProgramIni(), "old page");

@@ -19,7 +19,7 @@ class PageServer {
   // or a server that accepts and never says a word.
   enum class Transport { Tls, OtherHostName, UntrustedCa, Plain, Silent };
   // After the reply's bytes: close, keep the connection open without a word, send for ever,
-  // send one byte a second for ever, or send 1000 bytes a second for ever.
+  // send 10 bytes a second for ever (a byte at a time), or send 1000 bytes a second for ever.
   enum class Then { Close, Stall, Endless, Trickle, Steady };
   struct Request {
     std::string line;

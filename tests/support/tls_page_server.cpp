@@ -9,9 +9,9 @@
 //     TLS), or silent (accepts connections and never says a word). Prints the port on stdout, then
 //     answers each connection on a thread of its own: reads the request head, appends it to
 //     DIR/requests.log, and answers from DIR/replies/<path, "/" written as "_">. A reply file
-//     begins with a line "<delay ms> <close|stall|endless|trickle|steady>": wait that long, send the rest of
-//     the file, then close, keep the connection open without a word, or send filler for ever.
-//     "trickle" sends one byte a second after it and "steady" 1000 bytes a second, for ever.
+//     begins with a line "<delay ms> <close|stall|endless|trickle|steady>": wait that long,
+//     send the rest of the file, then close, keep the connection open without a word, or send
+//     filler for ever: as fast as it goes, 10 bytes a second ("trickle") or 1000 ("steady").
 //     A path without a file gets 404. Ends with its parent.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -207,11 +207,11 @@ void Answer(int fd) {
   std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
   if (!connection.Write(reply)) return;
   if (std::strcmp(then, "stall") == 0) return connection.WaitForClose();
-  // A byte a second, or 100 bytes every tenth of a second, until the client goes away.
+  // A byte, or 100 bytes, every tenth of a second, until the client goes away.
   if (std::strcmp(then, "trickle") == 0 || std::strcmp(then, "steady") == 0) {
     const bool trickle = std::strcmp(then, "trickle") == 0;
     const std::string drop(trickle ? 1 : 100, 'x');
-    while (connection.Write(drop)) std::this_thread::sleep_for(std::chrono::milliseconds(trickle ? 1000 : 100));
+    while (connection.Write(drop)) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     return;
   }
   if (std::strcmp(then, "endless") == 0) {
