@@ -34,7 +34,8 @@ bench: build
 screenshot: build
 	./scripts/screenshot.sh
 
-# make install PREFIX=/opt/tamiro: bin/tamiro, share/tamiro/, the menu entry and icons.
+# make install PREFIX=/opt/tamiro: bin/tamiro (and bin/Update/ for the update check), share/tamiro/,
+# the menu entry and icons.
 PREFIX ?= $(HOME)/tamiro
 install: configure
 	@ninja -C $(BUILD) Tamiro
@@ -46,6 +47,7 @@ uninstall:
 	@test -f $(BUILD)/installed_files.txt || { echo "nothing installed from $(BUILD)"; exit 1; }
 	xargs -d '\n' rm -f < $(BUILD)/installed_files.txt
 	@grep -E '/(nl\.mp3|copyright|tamiro-wake)$$' $(BUILD)/installed_files.txt | sed 's|/[^/]*$$||' | xargs -d '\n' rmdir 2>/dev/null || true
+	@grep -E '/bin/tamiro$$' $(BUILD)/installed_files.txt | sed 's|/[^/]*$$|/Update|' | xargs -d '\n' rmdir 2>/dev/null || true
 	@rm $(BUILD)/installed_files.txt
 
 # The Debian package tamiro_<version>_amd64.deb, in the build folder.

@@ -7,6 +7,13 @@ install(TARGETS Tamiro RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The wake helper, found by the program from PREFIX/bin/ at PREFIX/libexec/tamiro/. Its capability
 # is set by root after installing (README) or by the package's postinst.
 install(TARGETS tamiro_wake RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/tamiro)
+# Installed where the user may write (make install PREFIX=$HOME/tamiro), the program is a
+# portable copy that keeps its update files beside itself, the program page in bin/Update/.
+# Under /usr (the Debian package) it writes to the per-user folder, which it makes itself.
+install(CODE "
+  if(NOT CMAKE_INSTALL_PREFIX MATCHES \"^/usr(/|$)\")
+    file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/Update\")
+  endif()")
 install(FILES assets/nl.mp3 assets/zd.mp3 DESTINATION ${CMAKE_INSTALL_DATADIR}/tamiro)
 install(FILES assets/desktop/${TAMIRO_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES assets/desktop/${TAMIRO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

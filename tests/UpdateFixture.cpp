@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/os/HttpClient.h"
+#include "update/SignedUpdater.h"
 
 namespace fs = std::filesystem;
 
@@ -44,11 +45,17 @@ KeyPair::KeyPair() {
 
 std::string KeyPair::PublicBase64() const { return Base64(pk.data(), pk.size()); }
 
-std::string KeyPair::Sign(const std::string& bytes) const {
+std::string KeyPair::SignBytesOnly(const std::string& bytes) const {
   std::array<unsigned char, crypto_sign_BYTES> signature{};
   crypto_sign_detached(signature.data(), nullptr, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
                        sk.data());
   return Base64(signature.data(), signature.size());
+}
+
+std::string KeyPair::Sign(const std::string& bytes, const std::string& date) const {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+  EXPECT_EQ(sscanf(date.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &sec), 6) << date;
+  return SignBytesOnly(UpdaterSignedMessage(ReleaseDateText(y, mo, d, h, mi, sec).value_or("?"), bytes));
 }
 
 }  // namespace update_test
@@ -62,6 +69,7 @@ void UpdateTest::SetUp() {
   savedKey_ = UpdatePublicKey();
   savedProgram_ = UpdateProgramFile();
   savedLimits_ = UpdateLimits();
+  savedDeadlines_ = UpdateDeadlines();
   server_ = NewServer();
   UpdateServerAddress() = server_->Address();
   UpdateCaFile() = server_->CaFile();
@@ -81,6 +89,7 @@ void UpdateTest::TearDown() {
   UpdatePublicKey() = savedKey_;
   UpdateProgramFile() = savedProgram_;
   UpdateLimits() = savedLimits_;
+  UpdateDeadlines() = savedDeadlines_;
   TamiroTest::TearDown();
 }
 

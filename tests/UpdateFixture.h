@@ -26,6 +26,12 @@ inline const std::string kUpToDate = "你使用已经是最新版的Velora,无�
 inline const std::string kNewer = "网络上有新版本的Velora，是否升级？";
 inline const std::string kRefused = "升级程序未通过校验，已取消升级．";
 
+// The date the tests' updater is published under, after the program file's own (2026-03-01
+// 12:00:00), as the page writes it and as a local file time.
+inline const std::string kUpdaterDate = "2026-3-1 12:30:00";
+inline const std::string kUpdaterFileTime = "2026-03-01 12:30:00";
+inline const std::string kUpdaterFileTimeOlder = "2026-03-01 12:29:59";
+
 // Sets a file's last-write time to a local moment "yyyy-mm-dd HH:MM:SS" plus nanoseconds.
 void SetFileTime(const std::string& path, const std::string& local, long nanoseconds = 0);
 std::string ProgramPage(const std::string& published);
@@ -36,8 +42,10 @@ std::string UpdaterPage(const std::string& published, const std::string& signatu
 struct KeyPair {
   KeyPair();
   std::string PublicBase64() const;
-  // "Update_Signature" for the bytes.
-  std::string Sign(const std::string& bytes) const;
+  // "Update_Signature" for the bytes published under the date ("Y-M-D H:M:S" as a page writes it).
+  std::string Sign(const std::string& bytes, const std::string& date = kUpdaterDate) const;
+  // A signature over the bytes alone, as releases were once signed.
+  std::string SignBytesOnly(const std::string& bytes) const;
   std::array<unsigned char, crypto_sign_PUBLICKEYBYTES> pk{};
   std::array<unsigned char, crypto_sign_SECRETKEYBYTES> sk{};
 };
@@ -66,4 +74,5 @@ class UpdateTest : public TamiroTest {
  private:
   std::string savedAddress_, savedCa_, savedKey_, savedProgram_;
   UpdateSizeLimits savedLimits_;
+  UpdateTimeLimits savedDeadlines_;
 };

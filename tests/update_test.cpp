@@ -116,7 +116,7 @@ TEST_F(UpdateTest, YesBringsTheUpdaterUpToDateStartsItAndClosesTheWindow) {
     RestartAt("2026-03-02 08:15:30");
     server_ = NewServer();
     UpdateServerAddress() = server_->Address();
-    const std::string updaterPage = UpdaterPage("2026-2-20 9:30:00", release_.Sign(newUpdater));
+    const std::string updaterPage = UpdaterPage(kUpdaterDate, release_.Sign(newUpdater));
     server_->Serve(kProgramPage, PageServer::Ok(ProgramPage("2026-3-1 12:00:01")));
     server_->Serve(kUpdaterPage, PageServer::Ok(updaterPage));
     server_->Serve(kUpdater, PageServer::Ok(newUpdater));
@@ -124,7 +124,7 @@ TEST_F(UpdateTest, YesBringsTheUpdaterUpToDateStartsItAndClosesTheWindow) {
     if (c.local != Local::Missing) {
       // One as new as the published one is that one, signature and all.
       WriteBytes(Updater(), c.local == Local::SameAsPublished ? newUpdater : "old updater");
-      SetFileTime(Updater(), c.local == Local::SameAsPublished ? "2026-02-20 09:30:00" : "2026-02-20 09:29:59");
+      SetFileTime(Updater(), c.local == Local::SameAsPublished ? kUpdaterFileTime : kUpdaterFileTimeOlder);
     }
     if (c.scheduleRunning) {
       AddRow("07:30:00", "每天都响", "", "", true);
@@ -154,7 +154,7 @@ TEST_F(UpdateTest, YesBringsTheUpdaterUpToDateStartsItAndClosesTheWindow) {
 
 TEST_F(UpdateTest, AFailedUpdaterDownloadKeepsTheOldUpdaterAndTheProgramRunning) {
   server_->Serve(kProgramPage, PageServer::Ok(ProgramPage("2026-3-1 12:00:01")));
-  const std::string updaterPage = UpdaterPage("2026-2-20 9:30:00", release_.Sign("MZ complete"));
+  const std::string updaterPage = UpdaterPage(kUpdaterDate, release_.Sign("MZ complete"));
   server_->Serve(kUpdaterPage, PageServer::Ok(updaterPage));
   // Part of the new updater arrives, then the connection breaks.
   server_->Serve(kUpdater, "HTTP/1.1 200 OK\r\nContent-Length: 4000\r\nConnection: close\r\n\r\nMZ partial");
@@ -211,7 +211,7 @@ TEST_F(UpdateTest, AnErrorOutsideARequestIsReportedAndLeavesTheButtonDisabled) {
 
 TEST_F(UpdateTest, RequestsCarryTheClientHeadersAndTheServersCookies) {
   server_->Serve(kProgramPage, PageServer::Ok(ProgramPage("2026-3-1 12:00:01"), "Set-Cookie: sid=4711; Path=/\r\n"));
-  server_->Serve(kUpdaterPage, PageServer::Ok(UpdaterPage("2026-2-20 9:30:00", release_.Sign("MZ"))));
+  server_->Serve(kUpdaterPage, PageServer::Ok(UpdaterPage(kUpdaterDate, release_.Sign("MZ"))));
   server_->Serve(kUpdater, PageServer::Ok("MZ"));
   Ui().AnswerBox(IDYES);
   F().Btn_ExeUpdate->UserClick();

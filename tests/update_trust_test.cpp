@@ -95,7 +95,7 @@ TEST_F(UpdateTest, PagesAndTheUpdaterAreTakenUpToTheirLimitsAndNoFurther) {
     } else {
       const std::string updater(c.size, 'U');
       server_->Serve(kProgramPage, PageServer::Ok(ProgramPage("2026-3-1 12:00:01")));
-      server_->Serve(kUpdaterPage, PageServer::Ok(UpdaterPage("2026-2-20 9:30:00", release_.Sign(updater))));
+      server_->Serve(kUpdaterPage, PageServer::Ok(UpdaterPage(kUpdaterDate, release_.Sign(updater))));
       server_->Serve(kUpdater, reply(updater, c.announced));
       Ui().AnswerBox(IDYES);
       if (!c.taken) Ui().AnswerBox(IDOK);
@@ -126,7 +126,8 @@ TEST_F(UpdateTest, AnUpdaterWithoutTheReleasesSignatureIsNeverStarted) {
       {"download signed by another key", stranger.Sign(genuine), genuine, "old updater", true},
       {"signature cut short", release_.Sign(genuine).substr(0, 80), genuine, "old updater", true},
       {"signature with text after it", release_.Sign(genuine) + "AAAA", genuine, "old updater", true},
-      {"planted file beside the program", release_.Sign(genuine), genuine, planted, false},
+      // A file on disk that fails is no dead end: the published one is fetched, and here fails too.
+      {"planted file beside the program, tampered download", release_.Sign(genuine), tampered, planted, false},
       {"planted file, page without signature", "", genuine, planted, false},
   };
   for (const Case& c : cases) {
@@ -136,11 +137,11 @@ TEST_F(UpdateTest, AnUpdaterWithoutTheReleasesSignatureIsNeverStarted) {
     UpdateServerAddress() = server_->Address();
     // Published in the future: whatever is on disk counts as older unless told otherwise.
     server_->Serve(kProgramPage, PageServer::Ok(ProgramPage("2099-1-1 00:00:00")));
-    server_->Serve(kUpdaterPage, PageServer::Ok(UpdaterPage("2026-2-20 9:30:00", c.signature)));
+    server_->Serve(kUpdaterPage, PageServer::Ok(UpdaterPage(kUpdaterDate, c.signature)));
     server_->Serve(kUpdater, PageServer::Ok(c.served));
     WriteBytes(Updater(), c.local);
     chmod(Updater().c_str(), 0755);
-    SetFileTime(Updater(), c.localOlder ? "2026-02-20 09:29:59" : "2026-02-20 09:30:00");
+    SetFileTime(Updater(), c.localOlder ? kUpdaterFileTimeOlder : kUpdaterFileTime);
     Ui().AnswerBox(IDYES);
     Ui().AnswerBox(IDOK);
     F().Btn_ExeUpdate->UserClick();
@@ -151,9 +152,8 @@ TEST_F(UpdateTest, AnUpdaterWithoutTheReleasesSignatureIsNeverStarted) {
     EXPECT_FALSE(F().Closed());
     EXPECT_TRUE(F().Btn_ExeUpdate->Enabled());
     EXPECT_EQ(FileBytes(Updater()), c.local);
-    std::vector<std::string> paths{kProgramPage, kUpdaterPage};
-    if (c.localOlder) paths.push_back(kUpdater);
-    EXPECT_EQ(server_->Paths(), paths);
+    // Older or failing, the one on disk gives way to the published one, which is fetched.
+    EXPECT_EQ(server_->Paths(), (std::vector<std::string>{kProgramPage, kUpdaterPage, kUpdater}));
     // Nothing half-written is left beside the program.
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(ProgramDir())) names.insert(entry.path().filename());
@@ -210,7 +210,7 @@ TEST_F(UpdateTest, TheSigningToolsKeyAndLineAreWhatTheCheckAccepts) {
   const std::string updater = "MZ signed by the tool";
   WriteBytes(file, updater);
   UpdatePublicKey() = run(tool + " keygen " + key);
-  const std::string line = run(tool + " sign " + key + " " + file);
+  const std::string line = run(tool + " sign " + key + " " + file + " '" + kUpdaterDate + "'");
   ASSERT_EQ(line.rfind("Update_Signature=", 0), 0u) << line;
   EXPECT_EQ(fs::status(key).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 
@@ -218,7 +218,7 @@ TEST_F(UpdateTest, TheSigningToolsKeyAndLineAreWhatTheCheckAccepts) {
     SCOPED_TRACE(genuine ? "the signed file" : "another file");
     RestartAt("2026-03-02 08:15:30");
     server_->Serve(kProgramPage, PageServer::Ok(ProgramPage("2026-3-1 12:00:01")));
-    server_->Serve(kUpdaterPage, PageServer::Ok("[chis]\r\nUpdate_DateTime=2026-2-20 9:30:00\r\n" + line + "\r\n"));
+    server_->Serve(kUpdaterPage, PageServer::Ok("[chis]\r\nUpdate_DateTime=" + kUpdaterDate + "\r\n" + line + "\r\n"));
     server_->Serve(kUpdater, PageServer::Ok(genuine ? updater : updater + " "));
     fs::remove(Updater());
     Ui().AnswerBox(IDYES);

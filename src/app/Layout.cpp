@@ -299,7 +299,10 @@ void TFrm_Tamiro::BuildComponents() {
   IdHTTP1 = new TIdHTTP(this, "IdHTTP1");
   // A server that cannot be reached, or stops sending, fails the request instead of holding it.
   IdHTTP1->ConnectTimeout = 30000;
-  IdHTTP1->ReadTimeout = 60000;
+  // A reply slower than 100 bytes a second for half a minute is given up: a server dripping a
+  // byte at a time cannot hold the window's check for days.
+  IdHTTP1->ReadTimeout = 30000;
+  IdHTTP1->LowSpeedLimit = 100;
   IdHTTP1->AllowCookies = true;
   IdHTTP1->Request.Accept = "text/html, */*";
   IdHTTP1->Request.ContentType = "text/html";

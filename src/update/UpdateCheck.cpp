@@ -1,6 +1,6 @@
 // The online update check: compares the program file with the published release, brings the
-// updater up to date, starts it once its signature holds, and closes the window so that it can
-// replace the program.
+// updater up to date, starts it once its signature holds for its release, and closes the window
+// so that it can replace the program.
 #include "update/UpdateCheck.h"
 
 #include <fcntl.h>
@@ -8,15 +8,21 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <optional>
 
 #include "app/FilePlaces.h"
 #include "app/Unit_Tamiro.h"
 #include "platform/os/HttpClient.h"
+#include "platform/os/ProgramFile.h"
 #include "platform/os/Signature.h"
 #include "platform/os/VersionInfo.h"
-#include "platform/rtl/FileIo.h"
+#include "platform/rtl/FileReplace.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Text.h"
+#include "update/SignedUpdater.h"
+#include "update/UpdateSeams.h"
 
 namespace {
 
@@ -35,10 +41,11 @@ bool checkRunning = false;
 // GETs one resource of the server with the window kept alive, taking at most limit bytes. On
 // failure tells the user and gives the button back; false then, and the check ends. When the
 // program is closing the request is abandoned and nothing more is said.
-bool Fetch(TFrm_Tamiro& form, const char* path, std::size_t limit, std::string& body) {
+bool Fetch(TFrm_Tamiro& form, const char* path, std::size_t limit, int deadlineMs, std::string& body) {
   form.IdAntiFreeze1->OnlyWhenIdle = false;
   form.IdHTTP1->CaFile = UpdateCaFile();
   form.IdHTTP1->MaxResponseSize = limit;
+  form.IdHTTP1->RequestTimeout = deadlineMs;
   try {
     form.IdHTTP1->Get(UpdateServerAddress() + path, body);
     return true;
@@ -69,21 +76,14 @@ bool OlderThan(const std::string& path, TDateTime published) {
   return !local || *local < published;
 }
 
-// The bytes of the updater on disk, or nullopt when it cannot be read or is larger than any
-// updater we would fetch (a planted file is not read without bound).
-std::optional<std::string> ReadUpdater(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct Close {
-    int fd;
-    ~Close() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::size_t>(st.st_size) > UpdateLimits().Updater)
-    return std::nullopt;
-  std::string bytes;
-  if (!ReadAll(fd, bytes, UpdateLimits().Updater)) return std::nullopt;
-  return bytes;
+// Whether the release's signature holds for these bytes published under that date: the date
+// is signed with them, so an old release's updater cannot pass for a newer one.
+bool UpdaterVerifies(std::string_view bytes, TDateTime published, const std::string& signature) {
+  int year, month, day, hour, minute, second, millisecond;
+  DecodeDate(published, year, month, day);
+  DecodeTime(published, hour, minute, second, millisecond);
+  std::optional<std::string> date = ReleaseDateText(year, month, day, hour, minute, second);
+  return date && SignatureVerifies(UpdaterSignedMessage(*date, bytes), signature, UpdatePublicKey());
 }
 
 // An updater that is not the release's own is never started: the user hears why and may try again.
@@ -92,12 +92,25 @@ void RefuseUpdater(TFrm_Tamiro& form) {
   form.Btn_ExeUpdate->SetEnabled(true);
 }
 
-// An updater without any execute permission (a first download) gets it wherever it may be
-// read, or it could not be started; one that had some keeps what it had.
-void MakeRunnable(const std::string& path) {
+// Starts the updater from the file that was opened and verified, by its descriptor, so no path
+// is looked up between the check and the start; it is known by its name beside the program.
+void StartVerified(OpenedProgram& opened, const std::string& checkedPath, const std::string& updater) {
+  if (UpdaterVerifiedHook()) UpdaterVerifiedHook()(checkedPath);
+  MakeRunnable(opened.Fd());
+  Application->GetBackend().StartProgramFile(opened.Fd(), updater);
+}
+
+// Keeps a verified download beside the program for the next check. Whatever lies there that
+// the next check would not take (a link, a FIFO, an empty folder, another user's file, one
+// others may write or nobody may run) goes first, so the new file is made afresh (never written through a link, its
+// mode its own). The updater already runs: a failure here only means a download next time.
+void KeepUpdater(const std::string& updater, std::string_view bytes) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || (st.st_mode & 0111) != 0) return;
-  ::chmod(path.c_str(), (st.st_mode & 07777) | ((st.st_mode & 0444) >> 2));
+  if (::lstat(updater.c_str(), &st) == 0 &&
+      (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
+       (st.st_mode & S_IXUSR) == 0))
+    S_ISDIR(st.st_mode) ? ::rmdir(updater.c_str()) : ::unlink(updater.c_str());  // a folder only when empty
+  ReplaceFileWith(updater, bytes, SyncMode::SyncToDisk, 0755);
 }
 
 }  // namespace
@@ -120,6 +133,24 @@ std::string& UpdatePublicKey() {
 UpdateSizeLimits& UpdateLimits() {
   static UpdateSizeLimits limits;
   return limits;
+}
+
+UpdateTimeLimits& UpdateDeadlines() {
+  static UpdateTimeLimits limits;
+  return limits;
+}
+
+int UpdaterDeadlineMs() {
+  const UpdateTimeLimits& times = UpdateDeadlines();
+  const std::size_t rate = times.UpdaterBytesPerSecond > 0 ? times.UpdaterBytesPerSecond : 1;
+  const unsigned long long ms = static_cast<unsigned long long>(times.UpdaterBaseMs) +
+                                static_cast<unsigned long long>(UpdateLimits().Updater) * 1000 / rate;
+  return ms > 24ull * 3600 * 1000 ? 24 * 3600 * 1000 : static_cast<int>(ms);
+}
+
+std::function<void(const std::string&)>& UpdaterVerifiedHook() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
 }
 
 std::string& UpdateProgramFile() {
@@ -146,7 +177,7 @@ void TFrm_Tamiro::Btn_ExeUpdateClick(TObject*) {
 
   // Each reply is saved only once it has arrived completely, so a failure leaves the old file.
   std::string page;
-  if (!Fetch(*this, kProgramPage, UpdateLimits().Page, page)) return;
+  if (!Fetch(*this, kProgramPage, UpdateLimits().Page, UpdateDeadlines().PageMs, page)) return;
   ReplaceFileBytes(dir + "/Update/Update.ini", page, SyncMode::SyncToDisk);
   TIniFile programPage(dir + "/Update/Update.ini");
   TDateTime published = StrToDateTime(programPage.ReadString(UpdateSectionName(), "DateTime"));
@@ -163,28 +194,39 @@ void TFrm_Tamiro::Btn_ExeUpdateClick(TObject*) {
   }
 
   std::string updaterPage;
-  if (!Fetch(*this, kUpdaterPage, UpdateLimits().Page, updaterPage)) return;
+  if (!Fetch(*this, kUpdaterPage, UpdateLimits().Page, UpdateDeadlines().PageMs, updaterPage)) return;
   ReplaceFileBytes(dir + "chis.ini", updaterPage, SyncMode::SyncToDisk);
   TIniFile updaterIni(dir + "chis.ini");
   TDateTime updaterPublished = StrToDateTime(updaterIni.ReadString("chis", "Update_DateTime"));
   const std::string signature = updaterIni.ReadString("chis", "Update_Signature");
 
+  // An updater published before the running program is an old release's, whatever it carries.
+  std::optional<TDateTime> programTime = LocalFileTime(UpdateProgramPath());
+  if (programTime && !(*programTime < updaterPublished)) return RefuseUpdater(*this);
+
   // Whoever answers for the server, or put a file beside the program, must not get it run: the
-  // updater's bytes must carry the release's signature, whether fetched now or found on disk.
-  // A fetched one that fails never replaces the file on disk.
+  // updater's bytes must carry the release's signature for its date, and what was verified is
+  // the open file that is started. One on disk that fails is no dead end: the published one is
+  // fetched as if there were none.
   const std::string updater = dir + "Update.exe";
-  if (OlderThan(updater, updaterPublished)) {
-    std::string program;
-    if (!Fetch(*this, kUpdater, UpdateLimits().Updater, program)) return;
-    if (!SignatureVerifies(program, signature, UpdatePublicKey())) return RefuseUpdater(*this);
-    ReplaceFileBytes(updater, program, SyncMode::SyncToDisk);
-    MakeRunnable(updater);
-  } else {
-    std::optional<std::string> onDisk = ReadUpdater(updater);
-    if (!onDisk || !SignatureVerifies(*onDisk, signature, UpdatePublicKey())) return RefuseUpdater(*this);
+  if (!OlderThan(updater, updaterPublished)) {
+    OpenedProgram onDisk = OpenProgramFile(updater, UpdateLimits().Updater);
+    if (onDisk.Taken() && UpdaterVerifies(onDisk.Bytes(), updaterPublished, signature)) {
+      StartVerified(onDisk, updater, updater);
+      Close();
+      return;
+    }
   }
 
-  // Started from where it was saved, whatever the current folder is; the button stays disabled.
-  Application->GetBackend().StartProgram(updater);
+  // A download is verified in a private file of ours and started from there, so nobody can
+  // swap it; only then does it take the place of the file beside the program.
+  std::string program;
+  if (!Fetch(*this, kUpdater, UpdateLimits().Updater, UpdaterDeadlineMs(), program)) return;
+  PrivateProgramCopy copy(PrivateCopyParent(dir), "Update.exe", program, UpdateLimits().Updater);
+  if (!copy.Opened().Taken())
+    throw EFCreateError(Format("Cannot create file \"%s\". %s", copy.Path().c_str(), std::strerror(copy.Error())));
+  if (!UpdaterVerifies(copy.Opened().Bytes(), updaterPublished, signature)) return RefuseUpdater(*this);
+  StartVerified(copy.Opened(), copy.Path(), updater);
+  KeepUpdater(updater, program);
   Close();
 }

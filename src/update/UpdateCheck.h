@@ -19,6 +19,17 @@ struct UpdateSizeLimits {
   std::size_t Updater = std::size_t{64} << 20;
 };
 UpdateSizeLimits& UpdateLimits();
+// How long one request of the check may take from its start to its last byte, however steadily
+// the server trickles: a page a minute; the updater a minute and the time its size limit takes
+// at UpdaterBytesPerSecond (a 64 MiB limit: 60 s + 256 s). Tests shorten them.
+struct UpdateTimeLimits {
+  int PageMs = 60000;
+  int UpdaterBaseMs = 60000;
+  std::size_t UpdaterBytesPerSecond = std::size_t{256} << 10;
+};
+UpdateTimeLimits& UpdateDeadlines();
+// The updater's deadline for the current limits, in milliseconds.
+int UpdaterDeadlineMs();
 // The program file whose last-write time and name are compared with the published release;
 // empty: the running program's file. Tests point it at a file of their own.
 std::string& UpdateProgramFile();

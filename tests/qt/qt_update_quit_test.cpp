@@ -1,5 +1,5 @@
-// The program, ended by a logout's signal while its update check waits on a stalled server,
-// abandons the request and closes in order: the farewell line reaches the log.
+// The program, ended by a logout's signal while its update check waits on a stalled or a
+// trickling server, abandons the request and closes in order: the farewell line reaches the log.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -62,8 +62,18 @@ pid_t StartProbe(const std::string& root, const PageServer& server) {
 }  // namespace
 
 TEST(UpdateQuitTest, ATerminationSignalDuringAStalledRequestClosesTheProgramInOrder) {
-  for (int signal : {SIGTERM, SIGINT}) {
-    SCOPED_TRACE(strsignal(signal));
+  struct Case {
+    int signal;
+    PageServer::Then then;
+  } cases[] = {
+      {SIGTERM, PageServer::Then::Stall},
+      {SIGINT, PageServer::Then::Stall},
+      // A few bytes keep arriving, as from a server that trickles its reply.
+      {SIGTERM, PageServer::Then::Trickle},
+  };
+  for (const Case& c : cases) {
+    const int signal = c.signal;
+    SCOPED_TRACE(std::string(strsignal(signal)) + (c.then == PageServer::Then::Trickle ? ", trickling" : ", stalled"));
     const TempFolder folder("tamiro-quit-test");
     const std::string& root = folder.Path();
     for (const char* sub : {"/config", "/run", "/work"}) fs::create_directories(root + sub);
@@ -71,15 +81,15 @@ TEST(UpdateQuitTest, ATerminationSignalDuringAStalledRequestClosesTheProgramInOr
     {
       PageServer server(root + "/pages");
       // The head of a reply, then nothing: only the signal can end this request soon.
-      server.Serve("/Soft/Update/Tamiro/Kdsh.htm", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n[Tamiro]", 0, {},
-                   PageServer::Then::Stall);
+      server.Serve("/Soft/Update/Tamiro/Kdsh.htm", "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n[Tamiro]", 0, {},
+                   c.then);
       pid_t pid = StartProbe(root, server);
       ASSERT_GT(pid, 0);
       int status = -1;
       auto ended = [&] { return waitpid(pid, &status, WNOHANG) == pid; };
       const bool asked = WaitFor([&] { return !server.Requests().empty(); }, std::chrono::seconds(30));
       kill(pid, signal);
-      // Far below the request's own stall limit of a minute.
+      // Far below the request's own limits (half a minute at under 100 bytes a second).
       if (!WaitFor(ended, std::chrono::seconds(30))) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);

@@ -112,7 +112,7 @@ void PageServer::Serve(const std::string& path, const std::string& raw, int dela
   std::string name = path;
   for (char& c : name)
     if (c == '/') c = '_';
-  static const char* thenNames[] = {"close", "stall", "endless"};
+  static const char* thenNames[] = {"close", "stall", "endless", "trickle", "steady"};
   // Written beside and renamed, so the server never reads half a reply.
   const std::string file = dir_ + "/replies/" + name;
   std::ofstream(file + ".new", std::ios::binary)

@@ -18,8 +18,9 @@ class PageServer {
   // another host name from that CA, for 127.0.0.1 from a CA the client does not know; no TLS;
   // or a server that accepts and never says a word.
   enum class Transport { Tls, OtherHostName, UntrustedCa, Plain, Silent };
-  // After the reply's bytes: close, keep the connection open without a word, or send for ever.
-  enum class Then { Close, Stall, Endless };
+  // After the reply's bytes: close, keep the connection open without a word, send for ever,
+  // send 10 bytes a second for ever (a byte at a time), or send 1000 bytes a second for ever.
+  enum class Then { Close, Stall, Endless, Trickle, Steady };
   struct Request {
     std::string line;
     std::vector<std::string> headers;  // "Name: value"

@@ -9,8 +9,9 @@
 //     TLS), or silent (accepts connections and never says a word). Prints the port on stdout, then
 //     answers each connection on a thread of its own: reads the request head, appends it to
 //     DIR/requests.log, and answers from DIR/replies/<path, "/" written as "_">. A reply file
-//     begins with a line "<delay ms> <close|stall|endless>": wait that long, send the rest of
-//     the file, then close, keep the connection open without a word, or send filler for ever.
+//     begins with a line "<delay ms> <close|stall|endless|trickle|steady>": wait that long,
+//     send the rest of the file, then close, keep the connection open without a word, or send
+//     filler for ever: as fast as it goes, 10 bytes a second ("trickle") or 1000 ("steady").
 //     A path without a file gets 404. Ends with its parent.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -206,6 +207,13 @@ void Answer(int fd) {
   std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
   if (!connection.Write(reply)) return;
   if (std::strcmp(then, "stall") == 0) return connection.WaitForClose();
+  // A byte, or 100 bytes, every tenth of a second, until the client goes away.
+  if (std::strcmp(then, "trickle") == 0 || std::strcmp(then, "steady") == 0) {
+    const bool trickle = std::strcmp(then, "trickle") == 0;
+    const std::string drop(trickle ? 1 : 100, 'x');
+    while (connection.Write(drop)) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return;
+  }
   if (std::strcmp(then, "endless") == 0) {
     const std::string filler(65536, 'x');
     while (connection.Write(filler)) {

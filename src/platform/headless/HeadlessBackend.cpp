@@ -1,6 +1,8 @@
 // The headless backend: virtual time, scripted answers, recorded requests.
 #include "platform/headless/HeadlessBackend.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -209,4 +211,15 @@ void HeadlessBackend::DismissNotification() {
   TNotifier* notifier = notifierShown_;
   notifierShown_ = nullptr;
   notifier->UserDismissed();
+}
+
+void HeadlessBackend::StartProgramFile(int fd, const std::string& path) {
+  ProgramStarts.push_back(path);
+  // Read from the start of the open file, as the kernel would load it, without moving its offset.
+  std::string bytes;
+  char buffer[65536];
+  ssize_t n;
+  while ((n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(bytes.size()))) > 0)
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  ProgramStartBytes.push_back(std::move(bytes));
 }

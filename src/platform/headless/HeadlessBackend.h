@@ -98,6 +98,8 @@ class HeadlessBackend : public Backend {
 
   // --- what the program asked of the outside world
   std::vector<std::string> ShellOpens, ProgramStarts;
+  // For each program start, the bytes of the open file it was started from: what would run.
+  std::vector<std::string> ProgramStartBytes;
   int PowerOffRequests = 0;
   int Beeps = 0;
   int Screen = 1920;
@@ -162,7 +164,7 @@ class HeadlessBackend : public Backend {
   void BringActiveWindowToFront() override { ++BroughtToFront; }
   void PopupMenu(TPopupMenu& menu, int x, int y) override { OpenedMenu = &menu; }
   void ShellOpen(const std::string& address) override { ShellOpens.push_back(address); }
-  void StartProgram(const std::string& path) override { ProgramStarts.push_back(path); }
+  void StartProgramFile(int fd, const std::string& path) override;
   void PowerOff() override { ++PowerOffRequests; }
   void Notify(TNotifier& notifier) override;
   void CloseNotification(TNotifier& notifier) override;

@@ -184,10 +184,12 @@ void TIdHTTP::Get(const std::string& url, std::string& body) {
   }
   if (ConnectTimeout > 0) curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(ConnectTimeout));
   if (ReadTimeout > 0) {
-    // Under one byte a second for the whole time-out counts as no data.
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    // Slower than the limit for the whole time-out counts as no data.
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, LowSpeedLimit > 0 ? LowSpeedLimit : 1L);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>((ReadTimeout + 999) / 1000));
   }
+  // A server that keeps just above the pace still cannot hold the request longer than this.
+  if (RequestTimeout > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(RequestTimeout));
   // A reply announced as too large fails before its body; one that grows too large, as it grows.
   if (MaxResponseSize > 0)
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MaxResponseSize));

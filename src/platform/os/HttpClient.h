@@ -3,8 +3,8 @@
 // Implements: GET of an absolute https:// address over HTTP/1.1 (libcurl, multi interface, on the
 // calling thread) with the certificate and host name checked against the system's CA store (or
 // a CA file given), fixed request headers, an in-memory cookie store per client, no proxy unless
-// one is set, redirects not followed, a limit on the reply's size, time limits on connecting
-// and on a stalled transfer; while waiting, the application's messages are processed through
+// one is set, redirects not followed, a limit on the reply's size, time limits on connecting,
+// on a slow transfer and on the whole request; while waiting, the application's messages are processed through
 // the process's TIdAntiFreeze, and a request is abandoned once the application terminates.
 // Leaves out: plain http:// (refused), client certificates, proxies that need a login.
 #pragma once
@@ -61,9 +61,14 @@ class TIdHTTP : public TComponent {
   TIdHTTPRequest Request;
   // Milliseconds to connect, TLS handshake included; 0: libcurl's own limit.
   int ConnectTimeout = 0;
-  // Milliseconds (in whole seconds, rounded up) in which a transfer moving less than one byte
-  // a second fails; 0: no limit.
+  // Milliseconds (in whole seconds, rounded up) in which a transfer moving less than
+  // LowSpeedLimit bytes a second fails; 0: no limit.
   int ReadTimeout = 0;
+  // The pace, in bytes a second, that a transfer must keep over ReadTimeout.
+  long LowSpeedLimit = 1;
+  // Milliseconds for the whole request, from the first connect to the last byte of the reply,
+  // however steadily it trickles; 0: no limit.
+  int RequestTimeout = 0;
   // The largest reply body taken, in bytes; a larger one fails the request. 0: no limit.
   std::size_t MaxResponseSize = 0;
   // A file of trusted CA certificates (PEM) in place of the system's store; empty: the system's.

@@ -19,6 +19,23 @@ std::string& ShellOpenCommand() {
   return command;
 }
 
+namespace {
+
+// Reaps the child when it ends, so it never lingers as a zombie.
+void ReapLater(pid_t pid) {
+  try {
+    std::thread([pid] {
+      int status = 0;
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to spare: the child stays a zombie until we exit, which harms nothing else.
+  }
+}
+
+}  // namespace
+
 pid_t SpawnDetached(const std::vector<std::string>& argv) {
   if (argv.empty() || argv[0].empty()) return -1;
   std::vector<char*> args;
@@ -44,16 +61,37 @@ pid_t SpawnDetached(const std::vector<std::string>& argv) {
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) return -1;
+  ReapLater(pid);
+  return pid;
+}
 
-  try {
-    std::thread([pid] {
-      int status = 0;
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
-    }).detach();
-  } catch (const std::system_error&) {
-    // No thread to spare: the child stays a zombie until we exit, which harms nothing else.
+pid_t StartProgramFile(int fd, const std::string& path) {
+  if (fd < 0) return -1;
+  char head[2] = {};
+  const bool script = ::pread(fd, head, sizeof head, 0) == 2 && head[0] == '#' && head[1] == '!';
+  std::string name = path;
+  char* argv[] = {name.data(), nullptr};
+
+  // posix_spawn cannot start a descriptor, so this is fork and fexecve; between the two the
+  // child makes only async-signal-safe calls (other threads of ours may hold any lock).
+  const pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &byDefault, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::setsid();
+    int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (null >= 0 && null != STDIN_FILENO) ::dup2(null, STDIN_FILENO);
+    // The kernel hands a script's interpreter "/dev/fd/N" to read; N must outlive the exec.
+    if (script) ::fcntl(fd, F_SETFD, 0);
+    ::fexecve(fd, argv, environ);
+    ::_exit(127);
   }
+  ReapLater(pid);
   return pid;
 }
 

@@ -21,3 +21,10 @@ void ShellOpen(const std::string& address);
 // Starts a program. A name without a directory is first looked for in the current
 // directory, then on PATH. The outcome is ignored.
 void StartProgram(const std::string& path);
+
+// Starts the program file held open by fd (read-only), detached as SpawnDetached does, with
+// argv[0] the path it is known by; no path is looked up, so the file started is the one that
+// was opened. A script ("#!") gets that descriptor left open as its interpreter's /dev/fd/N,
+// the only way it can read the same open file; a binary inherits no descriptor of ours.
+// Returns its process id, or -1 when no process could be made.
+pid_t StartProgramFile(int fd, const std::string& path);

@@ -196,7 +196,7 @@ void QtBackend::BringActiveWindowToFront() {
 void QtBackend::PopupMenu(TPopupMenu& menu, int x, int y) { QtTray::Popup(menu, x, y); }
 
 void QtBackend::ShellOpen(const std::string& address) { ::ShellOpen(address); }
-void QtBackend::StartProgram(const std::string& path) { ::StartProgram(path); }
+void QtBackend::StartProgramFile(int fd, const std::string& path) { ::StartProgramFile(fd, path); }
 void QtBackend::PowerOff() { RequestPowerOff(); }
 
 // The bus is reached only when a ring first needs the desktop, so start-up never waits for it.

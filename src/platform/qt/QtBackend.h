@@ -75,7 +75,7 @@ class QtBackend : public Backend {
   void BringActiveWindowToFront() override;
   void PopupMenu(TPopupMenu& menu, int x, int y) override;
   void ShellOpen(const std::string& address) override;
-  void StartProgram(const std::string& path) override;
+  void StartProgramFile(int fd, const std::string& path) override;
   void PowerOff() override;
   void Notify(TNotifier& notifier) override;  // Never waits for the server.
   void CloseNotification(TNotifier& notifier) override;

@@ -104,8 +104,9 @@ class Backend {
 
   // Opens an address with the desktop's handler; the outcome is not reported.
   virtual void ShellOpen(const std::string& address) = 0;
-  // Starts a program; the outcome is not reported.
-  virtual void StartProgram(const std::string& path) = 0;
+  // Starts the program file held open by fd, called by path; the outcome is not reported.
+  // The descriptor stays the caller's.
+  virtual void StartProgramFile(int fd, const std::string& path) = 0;
   // Asks the system to power off, letting every program refuse.
   virtual void PowerOff() = 0;
 };
