@@ -271,6 +271,9 @@ class TFrm_Tamiro : public TForm {
   std::map<std::string, std::string> reportedBadTimes_;
   // The schedule file last reported as unreadable (its size, time and error), so it is reported once.
   std::string reportedBadSchedule_;
+  void ReportBadSchedule(const std::exception& error);
+  // After "读取": each loaded row whose ring mode is none of the four, named in the log.
+  void LogUnknownRingModes(const std::string& path, int firstRow, int rows);
 };
 
 // The main window of the process.

@@ -62,6 +62,13 @@ FolderFacts SystemFolderFacts() {
   return facts;
 }
 
+std::string PerUserFolder(const FolderFacts& facts) {
+  // A relative $XDG_DATA_HOME is invalid and ignored, as the base-directory rules say.
+  std::string base = !facts.DataHome.empty() && facts.DataHome[0] == '/' ? facts.DataHome
+                                                                        : WithSlash(facts.Home) + ".local/share";
+  return WithSlash(base) + "tamiro/";
+}
+
 FileLayout DecideFileLayout(const std::string& programDir, const FolderFacts& facts) {
   FileLayout layout;
   layout.WriteDir = programDir;
@@ -69,10 +76,7 @@ FileLayout DecideFileLayout(const std::string& programDir, const FolderFacts& fa
   std::string prefix = PrefixOfBin(programDir);
   if (!prefix.empty() && facts.IsFolder(prefix + "share/tamiro")) layout.SoundDir = prefix + "share/tamiro/";
   if (UnderUsr(programDir) || !facts.Writable(programDir)) {
-    // A relative $XDG_DATA_HOME is invalid and ignored, as the base-directory rules say.
-    std::string base = !facts.DataHome.empty() && facts.DataHome[0] == '/' ? facts.DataHome
-                                                                          : WithSlash(facts.Home) + ".local/share";
-    layout.WriteDir = WithSlash(base) + "tamiro/";
+    layout.WriteDir = PerUserFolder(facts);
     layout.PerUser = true;
   }
   return layout;

@@ -34,6 +34,9 @@ struct FileLayout {
 // sits in PREFIX/bin/ and that folder exists, else from beside the program.
 FileLayout DecideFileLayout(const std::string& programDir, const FolderFacts& facts);
 
+// $XDG_DATA_HOME/tamiro/ (else ~/.local/share/tamiro/), ending in "/".
+std::string PerUserFolder(const FolderFacts& facts);
+
 // Makes the per-user folder, its missing parents and its "Update" subfolder, each with mode
 // 0700. A folder that cannot be made is left to the write that follows, which reports it.
 void MakePerUserFolder(const std::string& folder);
