@@ -101,4 +101,35 @@ TEST_F(PlantedFilesTest, AFifoInPlaceOfTheScheduleIsToldOnce) {
   EXPECT_EQ(*said, "无法读取文件＂" + schedule + "＂：" + kFifoReason + "。\nstill armed");
 }
 
+// A FIFO or a device chosen as the alarm sound: the preview stays silent and the user is told
+// which file it was, once the click has done its work; a missing sound stays silent, untold, as
+// ever.
+TEST_F(PlantedFilesTest, ASoundThatIsNoFileIsNamedAndPlaysSilently) {
+  const std::string fifo = WorkDir() + "/planted.mp3";
+  Fifo(fifo);
+  struct Case {
+    std::string path;
+    std::string box;  // "" for none
+  } cases[] = {
+      {fifo, "无法播放声音文件＂" + fifo + "＂：" + kFifoReason + "。"},
+      {"/dev/zero", "无法播放声音文件＂/dev/zero＂：它是一个设备，不是普通文件。"},
+      {WorkDir() + "/missing.mp3", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto said = Story([&] {
+      StartAt("2026-03-02 08:15:30");
+      F().nzls->SetText(c.path);
+      if (!c.box.empty()) Ui().AnswerBox(IDOK);
+      F().nlplay->Click();
+      Advance(2000);
+      const bool rowPlaying = F().nlstop->Enabled();
+      return (Ui().Boxes.empty() ? "" : Ui().Boxes[0].Caption + "|") + (rowPlaying ? "playing" : "idle");
+    });
+    ASSERT_TRUE(said) << "the player waited on the file";
+    // The row goes on as for any sound that cannot be played.
+    EXPECT_EQ(*said, c.box.empty() ? "playing" : c.box + "\n声音文件|playing");
+  }
+}
+
 }  // namespace
