@@ -15,11 +15,13 @@ struct KilledSave {
   bool diedAtStep;  // false: the save ended or failed without reaching the step
 };
 
-inline KilledSave SaveKilledAt(ReplaceStep step, const std::function<void()>& save) {
+// The child dies the `occurrence`-th time any file replacement reaches the step, so a save
+// that writes its file more than once can be cut between its writes.
+inline KilledSave SaveKilledAt(ReplaceStep step, const std::function<void()>& save, int occurrence = 1) {
   pid_t child = fork();
   if (child == 0) {
-    FileReplaceSeams().hook = [step](ReplaceStep reached, const std::string&) {
-      if (reached == step) _exit(0);
+    FileReplaceSeams().hook = [step, occurrence, reachedCount = 0](ReplaceStep reached, const std::string&) mutable {
+      if (reached == step && ++reachedCount == occurrence) _exit(0);
     };
     try {
       save();

@@ -43,6 +43,7 @@ void TamiroTest::TearDown() {
   WritableCheck() = nullptr;
   FileReplaceSeams() = ReplaceSeams{};
   TRegistry::OnStoreSetAside = nullptr;
+  TRegistry::OnStoreUnusable = nullptr;
   fs::current_path(oldCwd_);
   std::error_code ignored;
   fs::remove_all(root_, ignored);

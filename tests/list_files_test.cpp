@@ -326,4 +326,53 @@ TEST_F(ListFilesTest, AFileThatIsNoGbkIsReportedByName) {
   EXPECT_FALSE(ListIni) << "the reader is let go";
 }
 
+// A list saved by a Linux text editor: UTF-8, LF line ends, perhaps a byte-order mark. It loads
+// as the user wrote it and rings; "保存" writes it back as GBK. A file that is not UTF-8 all
+// through is GBK, and a row whose ring mode then reads as none of the four is named in the log.
+TEST_F(ListFilesTest, AListFromALinuxEditorLoadsAsUtf8AndRings) {
+  const std::string utf8 = "[0]\nFDatetime=08:16:00\nFNxfs=每天都响\nFShijian=起床\nFNzls=\nFChecked=true\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {{"UTF-8", utf8}, {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + utf8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartAt("2026-03-02 08:15:30");
+    const std::string path = WorkDir() + "/linux.List";
+    WriteBytes(path, c.bytes);
+    size_t before = LogMessages().size();
+    Open(path);
+    EXPECT_EQ(Rows(), (std::vector<Cells>{{"08:16:00", "每天都响", "起床", ""}}));
+    EXPECT_EQ(MessagesAfter(before), std::vector<std::string>{ReadMessage(1)});
+
+    Ui().AnswerBox(IDOK);  // the reminder
+    F().Btn_Start->Click();
+    AdvanceTo("2026-03-02 08:16:01");
+    ExpectBox(0, "时间到了,该【起床】了", "闹铃", MB_OK | MB_ICONINFORMATION);
+
+    Save(WorkDir() + "/saved.List");
+    EXPECT_EQ(FileBytes(WorkDir() + "/saved.List"),
+              FileText({"[0]", "FDatetime=08:16:00", "FNxfs=每天都响", "FShijian=起床", "FNzls=", "FChecked=true"}));
+    Quit();
+  }
+}
+
+TEST_F(ListFilesTest, ARingModeNoneOfTheFourIsNamedInTheLogWithItsRowAndFile) {
+  StartAt("2026-03-02 08:15:30");
+  AddRow("07:00:00", "周末");
+  // GBK rows with one row an editor added in UTF-8: the file is GBK, that row reads garbled.
+  const std::string path = WorkDir() + "/mixed.List";
+  WriteBytes(path, FileText({"[0]", "FDatetime=08:00:00", "FNxfs=周一到五"}) + "[1]\r\nFDatetime=09:00:00\r\nFNxfs=每天都响\r\n" +
+                       FileText({"[2]", "FDatetime=10:00:00", "FNxfs=每周", "[3]", "FNxfs=周末"}));
+  size_t before = LogMessages().size();
+  Ui().AnswerBox(IDNO);  // append after the row already there
+  Open(path);
+  EXPECT_EQ(RowCells(2), (Cells{"09:00:00", "姣忓ぉ閮藉搷", "", ""}));
+  EXPECT_EQ(MessagesAfter(before),
+            (std::vector<std::string>{
+                "第 3 行记录的响铃方式＂姣忓ぉ閮藉搷＂不是四种方式之一，这条记录不会响铃（读自＂" + path + "＂）",
+                "第 4 行记录的响铃方式＂每周＂不是四种方式之一，这条记录不会响铃（读自＂" + path + "＂）",
+                ReadMessage(4)}));
+}
+
 }  // namespace

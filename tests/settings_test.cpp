@@ -4,7 +4,9 @@
 #include <fstream>
 #include <optional>
 
+#include "KilledSave.h"
 #include "TamiroFixture.h"
+#include "TestSupport.h"
 #include "platform/os/Registry.h"
 #include "platform/rtl/FileReplace.h"
 
@@ -287,6 +289,32 @@ TEST_F(SettingsTest, AStoreSetAsideIsToldInOneBoxAfterTheStartUp) {
   RestartAt("2026-03-02 09:00:00");  // the new store reads well: nothing to tell
   Advance(5000);
   EXPECT_EQ(Ui().Boxes.size(), 0u);
+}
+
+// Switching the chime changes two stored values at once (Log_CHK from its "falses" mark, and
+// Zdbs); a kill at any step of the save leaves both old or both new, never one of each.
+TEST_F(SettingsTest, AKilledSaveOfBothSwitchesLeavesThemBothOldOrBothNew) {
+  Seed({{"Date", "2026-3-2"}});
+  const std::string before = StoreText("\"Date\"=\"2026-3-2\"\r\n");
+  const std::string after = StoreText("\"Date\"=\"2026-3-2\"\r\n\"Log_CHK\"=\"falses\"\r\n\"Zdbs\"=\"true\"\r\n");
+  StartAt("2026-03-02 08:15:30");
+  ASSERT_EQ(FileBytes(StorePath()), before);
+  struct Case {
+    ReplaceStep step;
+    int occurrence;
+  } cases[] = {{ReplaceStep::Writing, 1}, {ReplaceStep::BeforeRename, 1}, {ReplaceStep::Writing, 2},
+               {ReplaceStep::BeforeRename, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.step == ReplaceStep::Writing ? "writing, " : "before the rename, ") + std::to_string(c.occurrence));
+    WriteBytes(StorePath(), before);
+    const KilledSave killed = SaveKilledAt(c.step, [&] { F().Chk_Zd->UserToggle(); }, c.occurrence);
+    if (c.occurrence == 1) EXPECT_TRUE(killed.diedAtStep);
+    const std::string left = FileBytes(StorePath());
+    EXPECT_TRUE(left == before || left == after) << "mixed: " << left;
+    if (killed.diedAtStep) EXPECT_EQ(left, before);
+  }
+  F().Chk_Zd->UserToggle();
+  EXPECT_EQ(FileBytes(StorePath()), after);
 }
 
 }  // namespace

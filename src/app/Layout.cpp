@@ -239,6 +239,7 @@ void TFrm_Tamiro::BuildComponents() {
   XaudioPlayer1->Post = [](std::function<void()> work) { Application->GetBackend().Post(std::move(work)); };
   XaudioPlayer1->OnNotifyInputTimecode = ON(XaudioPlayer1NotifyInputTimecode);
   XaudioPlayer1->OnNotifyStreamDuration = ON(XaudioPlayer1NotifyStreamDuration);
+  XaudioPlayer1->OnNotifyRefusedInput = ON(XaudioPlayer1NotifyRefusedInput);
   Time_Ls = new TTimer(this, "Time_Ls");
   Time_Ls->OnTimer = ON(Time_LsTimer);
   Time_Zd = new TTimer(this, "Time_Zd");

@@ -233,6 +233,7 @@ class TFrm_Tamiro : public TForm {
   void XaudioPlayer1NotifyInputTimecode(TObject* Sender, uint8_t Hours, uint8_t Minutes, uint8_t Seconds,
                                         uint8_t Fractions);
   void XaudioPlayer1NotifyStreamDuration(TObject* Sender, uint32_t Duration);
+  void XaudioPlayer1NotifyRefusedInput(TObject* Sender, const std::string& Message);
   void StartRinging(const std::string& soundPath, const std::string& ringSource);
   // A row's stop action, shared by both rows: the sound ends, the row is idle, the watcher stops.
   void StopRowSound(const SoundRow& row);
@@ -338,6 +339,9 @@ class TFrm_Tamiro : public TForm {
   std::optional<TDateTime> NextWakeMoment();
   std::optional<TDateTime> wakeWanted_;
   bool wakeAsked_ = false;
+  void ReportBadSchedule(const std::exception& error);
+  // After "读取": each loaded row whose ring mode is none of the four, named in the log.
+  void LogUnknownRingModes(const std::string& path, int firstRow, int rows);
 };
 
 // The main window of the process.

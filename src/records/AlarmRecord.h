@@ -18,6 +18,12 @@ inline const std::string kWeekdays = "周一到五";
 inline const std::string kWeekend = "周末";
 }  // namespace RingMode
 
+// One of the four: any other text never rings.
+inline bool IsRingMode(const std::string& mode) {
+  return mode == RingMode::kOnce || mode == RingMode::kEveryDay || mode == RingMode::kWeekdays ||
+         mode == RingMode::kWeekend;
+}
+
 // The keys of a record's section, in both the record-list files and the schedule file.
 namespace RecordKey {
 // Files written by earlier versions and by us say "FDatetime", the readers ask for "FDateTime";

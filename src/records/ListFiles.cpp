@@ -58,7 +58,8 @@ void TFrm_Tamiro::Btn_List_OpenClick(TObject*) {
   if (!OpenDialog_Tamiro->Execute() || OpenDialog_Tamiro->FileName.empty()) return;
 
   ListIniRelease release;
-  ListIni = std::make_unique<TIniFile>(OpenDialog_Tamiro->FileName);
+  // A list saved by a Linux text editor is UTF-8; ours and those of earlier versions are GBK.
+  ListIni = std::make_unique<TIniFile>(OpenDialog_Tamiro->FileName, IniEncoding::Utf8OrGbk);
   std::vector<std::string> sections = ListIni->ReadSections();
   // A kept session file says there whether the schedule was started: no record.
   std::erase(sections, SessionKey::kSection);
@@ -68,6 +69,7 @@ void TFrm_Tamiro::Btn_List_OpenClick(TObject*) {
       Application->MessageBox(this, kReplaceQuestion, "选择", MB_YESNO | MB_ICONINFORMATION) == IDYES) {
     Btn_Clear->Click();
   }
+  const int firstRow = List_Tamiro->Count();
 
   // Every section is one row whatever its name; a missing key reads as empty. The file is
   // checked once for all these reads, not once per key.
@@ -79,6 +81,19 @@ void TFrm_Tamiro::Btn_List_OpenClick(TObject*) {
 
   ListIni.reset();
   ReleaseFreedMemory();
+  LogUnknownRingModes(OpenDialog_Tamiro->FileName, firstRow, static_cast<int>(sections.size()));
   AppendLogLine("已成功读取数据至记录列表,共读入 " + IntToStr(static_cast<long long>(sections.size())) + " 条记录",
                 LogVariant::CreateIfMissing);
+}
+
+// Such a row is loaded as it is, but armed it would never ring: the user hears of it now,
+// with the row to mend and the file it came from.
+void TFrm_Tamiro::LogUnknownRingModes(const std::string& path, int firstRow, int rows) {
+  for (int row = firstRow; row < firstRow + rows && row < List_Tamiro->Count(); ++row) {
+    const std::string mode = AlarmRecord::FromRow(*List_Tamiro->Item(row)).Mode;
+    if (IsRingMode(mode)) continue;
+    AppendLogLine("第 " + IntToStr(row + 1) + " 行记录的响铃方式＂" + mode + "＂不是四种方式之一，这条记录不会响铃（读自＂" +
+                      path + "＂）",
+                  LogVariant::CreateIfMissing);
+  }
 }

@@ -26,6 +26,16 @@ std::string FileMark(const std::string& path) {
 
 }  // namespace
 
+// Reported once, before the box opens (the ticks inside it find it reported), and
+// again only when the file has changed and is still bad.
+void TFrm_Tamiro::ReportBadSchedule(const std::exception& error) {
+  std::string mark = FileMark(ScheduleIni->FileName()) + error.what();
+  if (mark != reportedBadSchedule_) {
+    reportedBadSchedule_ = std::move(mark);
+    Application->ShowException(error);
+  }
+}
+
 void TFrm_Tamiro::Time_NzTimer(TObject*) {
   if (!ScheduleIni) return;
   const TickGap gap = NoteTick();
@@ -35,13 +45,10 @@ void TFrm_Tamiro::Time_NzTimer(TObject*) {
   try {
     sections = ScheduleIni->ReadSections();
   } catch (const EConvertError& error) {
-    // Reported once, before the box opens (the ticks inside it find it reported), and
-    // again only when the file has changed and is still bad.
-    std::string mark = FileMark(ScheduleIni->FileName()) + error.what();
-    if (mark != reportedBadSchedule_) {
-      reportedBadSchedule_ = std::move(mark);
-      Application->ShowException(error);
-    }
+    ReportBadSchedule(error);
+    return;
+  } catch (const EInOutError& error) {  // no regular file: a FIFO or a device put in its place
+    ReportBadSchedule(error);
     return;
   }
   reportedBadSchedule_.clear();  // readable: should it break again, that is news

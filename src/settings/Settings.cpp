@@ -26,6 +26,15 @@ void TFrm_Tamiro::WatchSettingsStore() {
                               "设置文件损坏", MB_OK | MB_ICONWARNING);
     });
   };
+  // A store that is there but cannot be read (a FIFO or a device in its place, a file far too
+  // large) is left as it is; the user is told which file keeps the settings from being stored.
+  TRegistry::OnStoreUnusable = [](const std::string&, const std::string& message) {
+    if (!Application) return;
+    Application->GetBackend().Post([message] {
+      if (!Application) return;
+      Application->MessageBox(Application->MainForm, message, "设置文件无法读取", MB_OK | MB_ICONWARNING);
+    });
+  };
 }
 
 void TFrm_Tamiro::LoadSettings() {
@@ -57,9 +66,11 @@ void TFrm_Tamiro::SaveSettings() {
   TRegistry registry(RootKey::HKEY_USERS);
   registry.OpenKey(kSettingsKey, OpenMode::CreateIfMissing);
   if (LogChkValue.empty()) LogChkValue = "false";
-  registry.WriteString("Log_CHK", LogChkValue);
-  if (ZdbsValue.empty()) ZdbsValue = "false";
-  registry.WriteString("Zdbs", ZdbsValue);
+  // Both values reach the file in one replacement, so a kill never leaves one old and one new;
+  // should the write fail, it fails at Log_CHK and the chime's mirror stays as it was.
+  const std::string zdbs = ZdbsValue.empty() ? "false" : ZdbsValue;
+  registry.WriteStrings({{"Log_CHK", LogChkValue}, {"Zdbs", zdbs}});
+  ZdbsValue = zdbs;
   registry.CloseKey();
 }
 

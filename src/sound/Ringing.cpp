@@ -13,6 +13,12 @@ void TFrm_Tamiro::XaudioPlayer1NotifyInputTimecode(TObject*, uint8_t Hours, uint
   PlayPositionText = Format("%.2d:%.2d:%.2d", Hours, Minutes, Seconds);
 }
 
+// A FIFO or a device chosen as a sound rings silently, like any sound that cannot be played;
+// the user is told which file it was.
+void TFrm_Tamiro::XaudioPlayer1NotifyRefusedInput(TObject*, const std::string& Message) {
+  Application->MessageBox(this, Message, "声音文件", MB_OK | MB_ICONWARNING);
+}
+
 void TFrm_Tamiro::XaudioPlayer1NotifyStreamDuration(TObject*, uint32_t Duration) {
   StreamDurationText = Format("%.2d:%.2d:%.2d", static_cast<int>(Duration / 3600),
                               static_cast<int>(Duration % 3600 / 60), static_cast<int>(Duration % 60));

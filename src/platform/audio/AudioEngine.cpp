@@ -1,9 +1,12 @@
 // Loading the sound engine step by step, and the split of positions into h:m:s.
 #include "platform/audio/AudioEngine.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileIo.h"
 
 std::unique_ptr<AudioEngine> StagedEngineLoader::Load(const std::string& path) {
   if (!LoadLibrary(path)) throw EXaudioException("Cannot Load Xaudio DLL (" + path + ")");
@@ -32,4 +35,9 @@ Timecode TimecodeOfFrames(int64_t frames, int rate) {
 uint32_t DurationOfFrames(int64_t frames, int rate) {
   if (rate <= 0 || frames <= 0) return 0;
   return static_cast<uint32_t>(std::min<int64_t>(frames / rate, UINT32_MAX));
+}
+
+int OpenSoundFile(const std::string& path) {
+  FileProblem problem;
+  return OpenRegularFile(path, O_RDONLY | O_CLOEXEC, problem);
 }

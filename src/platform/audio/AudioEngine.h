@@ -65,6 +65,12 @@ class StagedEngineLoader : public EngineLoader {
   virtual std::unique_ptr<AudioEngine> CreatePlayer() = 0;
 };
 
+// Opens a sound for reading the way every file others may touch is opened (rtl/FileIo):
+// never waiting on a FIFO, and only a regular file, so a device or a folder chosen as the
+// sound is refused as unplayable. The descriptor, or -1. The decoder streams what it reads,
+// so no size bound is needed.
+int OpenSoundFile(const std::string& path);
+
 // A position split the way the notifications carry it.
 struct Timecode {
   uint8_t Hours = 0, Minutes = 0, Seconds = 0, Fractions = 0;

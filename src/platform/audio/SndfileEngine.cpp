@@ -155,7 +155,10 @@ void SndfileEngine::Impl::OpenInput(const std::string& path, EngineSink* sink) {
   CloseInput();
   state = State::Idle;
   SF_INFO info{};
-  file = sf_open(path.c_str(), SFM_READ, &info);
+  // Opened by us, so a FIFO or a device is never handed to the decoder; it closes the file.
+  const int fd = OpenSoundFile(path);
+  if (fd < 0) return;
+  file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
   if (!file) return;
   if (info.samplerate <= 0 || info.channels <= 0 || info.frames < 0) {
     CloseInput();

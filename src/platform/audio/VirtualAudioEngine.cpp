@@ -21,7 +21,10 @@ void VirtualAudioEngine::Open(const std::string& path) {
   path_.clear();
   frames_ = 0;
   SF_INFO info{};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  // Opened by us, so a FIFO or a device is never handed to the decoder; it closes the file.
+  const int fd = OpenSoundFile(path);
+  if (fd < 0) return;
+  SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
   if (!file) return;
   sf_close(file);
   if (info.samplerate <= 0 || info.channels <= 0 || info.frames < 0) return;

@@ -2,11 +2,15 @@
 // engine's reports over to the user-interface thread.
 #include "platform/audio/XaudioPlayer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <mutex>
 
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/SndfileEngine.h"
+#include "platform/rtl/FileIo.h"
 
 // The engine's sink. It outlives the player inside every notification already
 // posted, and a notification whose player is gone does nothing.
@@ -15,6 +19,7 @@ class PlayerRelay : public EngineSink, public std::enable_shared_from_this<Playe
   explicit PlayerRelay(TXaudioPlayer* player) : player_(player) {}
 
   void Detach() { player_.store(nullptr); }
+  TXaudioPlayer* Player() const { return player_.load(); }
   void SetPost(const std::function<void(std::function<void()>)>& post) {
     std::lock_guard lock(mutex_);
     post_ = post;
@@ -81,7 +86,22 @@ AudioEngine& TXaudioPlayer::Engine() {
   return *engine_;
 }
 
-void TXaudioPlayer::Open(const std::string& path) { Engine().Open(path); }
+void TXaudioPlayer::Open(const std::string& path) {
+  AudioEngine& engine = Engine();
+  // Looked at here, on the user's thread, so the user hears why a FIFO or a device chosen as a
+  // sound stays silent; the engine refuses it as well, should it appear after this look.
+  FileProblem problem;
+  const int fd = OpenRegularFile(path, O_RDONLY | O_CLOEXEC, problem);
+  if (fd >= 0) ::close(fd);
+  if (problem.refusal != FileRefusal::None && problem.refusal != FileRefusal::SystemError && Post &&
+      OnNotifyRefusedInput) {
+    const std::string message = "无法播放声音文件＂" + path + "＂：" + FileProblemText(problem) + "。";
+    Post([relay = relay_, message] {
+      if (TXaudioPlayer* p = relay->Player(); p && p->OnNotifyRefusedInput) p->OnNotifyRefusedInput(p, message);
+    });
+  }
+  engine.Open(path);
+}
 void TXaudioPlayer::Play() { Engine().Play(); }
 void TXaudioPlayer::Pause() { Engine().Pause(); }
 void TXaudioPlayer::Stop() { Engine().Stop(); }

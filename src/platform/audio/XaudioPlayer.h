@@ -32,8 +32,12 @@ class TXaudioPlayer : public TComponent {
   std::function<void(TObject* Sender, uint8_t Hours, uint8_t Minutes, uint8_t Seconds, uint8_t Fractions)>
       OnNotifyInputTimecode;
   std::function<void(TObject* Sender, uint32_t Duration)> OnNotifyStreamDuration;
+  // A sound that is no regular file (a FIFO, a device, a folder): it is never opened for the
+  // engine, which stays silent, and this says why, naming it, through Post.
+  std::function<void(TObject* Sender, const std::string& Message)> OnNotifyRefusedInput;
 
-  // Replaces any input open, playing or paused; an unplayable file is silent and not reported.
+  // Replaces any input open, playing or paused; an unplayable file is silent and not reported,
+  // except one that is no regular file (OnNotifyRefusedInput).
   void Open(const std::string& path);
   // Starts a freshly opened input at its beginning, or resumes after Pause.
   void Play();

@@ -17,6 +17,7 @@
 #include <set>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileIo.h"
 #include "platform/rtl/FileReplace.h"
 #include "platform/rtl/Text.h"
 
@@ -28,6 +29,7 @@ std::function<void(const std::string&)> TRegistry::OnStoreProblem = [](const std
   std::fprintf(stderr, "%s\n", message.c_str());
 };
 std::function<void(const std::string&, const std::string&)> TRegistry::OnStoreSetAside;
+std::function<void(const std::string&, const std::string&)> TRegistry::OnStoreUnusable;
 
 std::string RegistryFolder() {
   // A relative XDG_CONFIG_HOME is to be ignored, like an unset one.
@@ -55,8 +57,9 @@ std::string StorePath(const std::string& folder, RootKey root) {
   return folder + "/" + RootName(root) + ".reg";
 }
 
-// Each troubled file is reported once; it is known by where it is and what it holds.
-void ReportOnce(const std::string& path, const std::string& message) {
+// Each troubled file is reported once; it is known by where it is and what it holds. True when
+// this was the first report of it.
+bool ReportOnce(const std::string& path, const std::string& message) {
   static std::mutex mutex;
   static std::set<std::string> reported;
   struct stat st {};
@@ -66,9 +69,10 @@ void ReportOnce(const std::string& path, const std::string& message) {
                        static_cast<intmax_t>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec, static_cast<intmax_t>(st.st_size));
   {
     std::lock_guard<std::mutex> lock(mutex);
-    if (!reported.insert(identity).second) return;
+    if (!reported.insert(identity).second) return false;
   }
   if (auto report = TRegistry::OnStoreProblem) report(message);
+  return true;
 }
 
 // Serialises the writers of one folder, across processes too.
@@ -91,32 +95,13 @@ class FolderLock {
   int fd_;
 };
 
-// errno is left set when it fails.
-bool ReadWhole(const std::string& path, std::string& out) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    close(fd);
-    errno = EISDIR;
-    return false;
-  }
-  out.clear();
-  char buf[8192];
-  for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int saved = errno;
-      close(fd);
-      errno = saved;
-      return false;
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
-  }
-  close(fd);
-  return true;
+// Far above any real store, which holds a handful of values: only a file that is no store
+// (a device's endless bytes, something else put in its place) is refused.
+constexpr std::size_t kStoreSizeLimit = std::size_t{16} << 20;
+
+// Never waits on a FIFO nor reads a device: only a regular file within the bound.
+bool ReadWhole(const std::string& path, std::string& out, FileProblem& problem) {
+  return ReadRegularFileAt(path, out, kStoreSizeLimit, problem);
 }
 
 // Moves a file we cannot read out of the way under a name not taken yet, never over another.
@@ -142,9 +127,14 @@ LoadResult LoadStore(const std::string& folder, RootKey root, Store& store, bool
   if (folder.empty()) return LoadResult::Missing;
   const std::string path = StorePath(folder, root);
   std::string bytes;
-  if (!ReadWhole(path, bytes)) {
-    if (errno == ENOENT || errno == ENOTDIR) return LoadResult::Missing;
-    ReportOnce(path, Format("设置存储文件 %s 无法读取（%s），设置暂时无法保存。", path.c_str(), std::strerror(errno)));
+  FileProblem problem;
+  if (!ReadWhole(path, bytes, problem)) {
+    if (problem.refusal == FileRefusal::SystemError && (problem.error == ENOENT || problem.error == ENOTDIR))
+      return LoadResult::Missing;
+    const std::string message =
+        Format("设置存储文件 %s 无法读取（%s），设置暂时无法保存。", path.c_str(), FileProblemText(problem).c_str());
+    if (ReportOnce(path, message))
+      if (auto tell = TRegistry::OnStoreUnusable) tell(path, message);
     return LoadResult::Unreadable;
   }
   auto error = regfile::Parse(bytes, RootName(root), store);
@@ -162,8 +152,11 @@ LoadResult LoadStore(const std::string& folder, RootKey root, Store& store, bool
     if (auto tell = TRegistry::OnStoreSetAside) tell(path, aside);
     return LoadResult::Missing;
   }
-  ReportOnce(path, Format("设置存储文件 %s 无法解读（第 %d 行：%s），也无法改名为 %s（%s）；该文件保持原样，设置暂时无法保存。",
-                          path.c_str(), error->line, error->reason.c_str(), aside.c_str(), std::strerror(errno)));
+  const std::string message =
+      Format("设置存储文件 %s 无法解读（第 %d 行：%s），也无法改名为 %s（%s）；该文件保持原样，设置暂时无法保存。",
+             path.c_str(), error->line, error->reason.c_str(), aside.c_str(), std::strerror(errno));
+  if (ReportOnce(path, message))
+    if (auto tell = TRegistry::OnStoreUnusable) tell(path, message);
   return LoadResult::Unreadable;
 }
 
@@ -320,18 +313,31 @@ std::vector<unsigned char> TRegistry::ReadBinaryData(const std::string& name) {
   return v->data;
 }
 
-void TRegistry::Write(Value value) {
+void TRegistry::Write(std::vector<Value> values) {
+  if (values.empty()) return;
   std::vector<Value> after;
   bool ok = open_ && !readOnly_ && Mutate(Root, [&](Store& s) {
     if (!s.Exists(currentPath_)) return false;  // removed since it was opened
     Key* k = s.Find(currentPath_);
     if (!k) k = &s.keys.emplace_back(Key{currentPath_, {}});
-    k->Set(value);
+    for (const Value& value : values) k->Set(value);
     after = k->values;
     return true;
   });
-  if (!ok) throw ERegistryException(Format("Failed to set data for '%s'", value.name.c_str()));
+  if (!ok) throw ERegistryException(Format("Failed to set data for '%s'", values.front().name.c_str()));
   values_ = std::move(after);
+}
+
+void TRegistry::Write(Value value) {
+  std::vector<Value> values;
+  values.push_back(std::move(value));
+  Write(std::move(values));
+}
+
+void TRegistry::WriteStrings(const std::vector<std::pair<std::string, std::string>>& values) {
+  std::vector<Value> batch;
+  for (const auto& [name, text] : values) batch.push_back(Value{name, regfile::kString, text, {}});
+  Write(std::move(batch));
 }
 
 void TRegistry::WriteString(const std::string& name, const std::string& value) {

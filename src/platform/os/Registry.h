@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/os/RegistryFile.h"
@@ -30,7 +31,7 @@ std::string RegistryFolder();
 // the case they were first written in.
 //
 // The file is read again at every open, so changes made by another process or by hand show
-// up; every change re-reads it too, applies itself and replaces the whole file atomically.
+// up (only a regular file of at most 16 MiB is read, never waiting on a FIFO); every change re-reads it too, applies itself and replaces the whole file atomically.
 // A file that cannot be understood is renamed aside (".corrupt-<n>"), reported once through
 // OnStoreProblem, and the store then behaves as if it had never been written.
 class TRegistry {
@@ -77,6 +78,9 @@ class TRegistry {
   void WriteExpandString(const std::string& name, const std::string& value);
   void WriteInteger(const std::string& name, int value);
   void WriteBinaryData(const std::string& name, const std::vector<unsigned char>& value);
+  // Several string values in one replacement of the file, in order: a kill at any moment
+  // leaves all of them old or all new. On failure names the first value and changes nothing.
+  void WriteStrings(const std::vector<std::pair<std::string, std::string>>& values);
 
   // Told once about each store file that could not be read and was set aside. Default:
   // the message goes to stderr.
@@ -84,11 +88,16 @@ class TRegistry {
   // Told after OnStoreProblem when a store file was set aside: where it was and the name it
   // is kept under now. Default: nothing.
   static std::function<void(const std::string& path, const std::string& keptAs)> OnStoreSetAside;
+  // Told after OnStoreProblem when a store file is there but can be neither read nor set aside
+  // (a FIFO, a device, a folder, a file over 16 MiB, one the user may not read): the message
+  // names it; the settings cannot be stored while it stays. Default: nothing.
+  static std::function<void(const std::string& path, const std::string& message)> OnStoreUnusable;
 
  private:
   bool Open(const std::string& key, OpenMode mode, bool readOnly);
   const regfile::Value* Find(const std::string& name) const;
   void Write(regfile::Value value);
+  void Write(std::vector<regfile::Value> values);
 
   bool open_ = false;
   bool readOnly_ = false;

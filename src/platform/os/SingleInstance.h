@@ -3,8 +3,16 @@
 
 #include <string>
 
-// $XDG_RUNTIME_DIR, else /tmp/tamiro-<uid> (created 0700 when a claim needs it).
+// $XDG_RUNTIME_DIR. Without it, /tmp/tamiro-<uid>, made 0700, but only while it is a real
+// folder (not a link) of this user's that nobody else may enter: a folder another user made
+// there first, where they could hold the claim, is never used. The program then says so on
+// stderr, once, and uses the per-user data folder ($XDG_DATA_HOME/tamiro, made 0700) when it
+// is a folder of this user's that nobody else may write; else no folder at all (""), and no
+// claim can be made or seen.
 std::string InstanceLockFolder();
+
+// For tests: the folder that holds "tamiro-<uid>" when there is no runtime folder; "/tmp".
+std::string& InstanceLockTempRoot();
 
 // True while another process, or another claim in this one, holds the name. Takes nothing.
 bool WindowClassExists(const std::string& className);

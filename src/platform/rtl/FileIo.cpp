@@ -2,10 +2,14 @@
 #include "platform/rtl/FileIo.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
+
+#include "platform/rtl/Text.h"
 
 namespace {
 std::atomic<std::uint64_t> fileChanges{0};
@@ -48,4 +52,92 @@ bool ReadAll(int fd, std::string& out, std::size_t limit) {
     }
     out.append(buffer, static_cast<std::size_t>(n));
   }
+}
+
+namespace {
+
+FileRefusal RefusalOf(mode_t kind, CharacterDevices devices) {
+  if (S_ISREG(kind)) return FileRefusal::None;
+  if (S_ISCHR(kind) && devices == CharacterDevices::AcceptForAppending) return FileRefusal::None;
+  if (S_ISDIR(kind)) return FileRefusal::Directory;
+  if (S_ISFIFO(kind)) return FileRefusal::Fifo;
+  if (S_ISCHR(kind) || S_ISBLK(kind)) return FileRefusal::Device;
+  if (S_ISSOCK(kind)) return FileRefusal::Socket;
+  return FileRefusal::OtherKind;
+}
+
+int Refuse(FileProblem& problem, FileRefusal refusal, int error, std::size_t sizeLimit = 0) {
+  problem = {refusal, error, sizeLimit};
+  errno = error;
+  return -1;
+}
+
+int RefuseKind(FileProblem& problem, FileRefusal refusal) {
+  return Refuse(problem, refusal, refusal == FileRefusal::Directory ? EISDIR : ENXIO);
+}
+
+}  // namespace
+
+int OpenRegularFile(const std::string& path, int flags, FileProblem& problem, mode_t mode, std::size_t sizeLimit,
+                    CharacterDevices devices) {
+  problem = {};
+  // Looked at first, so a device is not even opened; the opened file is what counts.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (FileRefusal refusal = RefusalOf(st.st_mode, devices); refusal != FileRefusal::None) return RefuseKind(problem, refusal);
+  }
+  int fd = OpenRetrying(path.c_str(), flags | O_NONBLOCK | O_NOCTTY, mode);
+  if (fd < 0) return Refuse(problem, FileRefusal::SystemError, errno);
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return Refuse(problem, FileRefusal::SystemError, error);
+  }
+  if (FileRefusal refusal = RefusalOf(st.st_mode, devices); refusal != FileRefusal::None) {
+    ::close(fd);
+    return RefuseKind(problem, refusal);
+  }
+  if (S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) > sizeLimit) {
+    ::close(fd);
+    return Refuse(problem, FileRefusal::TooLarge, EFBIG, sizeLimit);
+  }
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  return fd;
+}
+
+bool ReadRegularFile(int fd, std::string& out, std::size_t sizeLimit, FileProblem& problem) {
+  problem = {};
+  if (ReadAll(fd, out, sizeLimit)) return true;
+  const int error = errno;
+  if (error == EFBIG) Refuse(problem, FileRefusal::TooLarge, EFBIG, sizeLimit);
+  else Refuse(problem, FileRefusal::SystemError, error);
+  return false;
+}
+
+bool ReadRegularFileAt(const std::string& path, std::string& out, std::size_t sizeLimit, FileProblem& problem) {
+  const int fd = OpenRegularFile(path, O_RDONLY | O_CLOEXEC, problem, 0, sizeLimit);
+  if (fd < 0) return false;
+  out.clear();
+  const bool read = ReadRegularFile(fd, out, sizeLimit, problem);
+  ::close(fd);
+  if (!read) errno = problem.error;
+  return read;
+}
+
+std::string FileProblemText(const FileProblem& problem) {
+  switch (problem.refusal) {
+    case FileRefusal::None: return "";
+    case FileRefusal::SystemError: return std::strerror(problem.error);
+    case FileRefusal::Directory: return "它是一个文件夹，不是普通文件";
+    case FileRefusal::Fifo: return "它是一个管道（FIFO），不是普通文件";
+    case FileRefusal::Device: return "它是一个设备，不是普通文件";
+    case FileRefusal::Socket: return "它是一个套接字，不是普通文件";
+    case FileRefusal::OtherKind: return "它不是普通文件";
+    case FileRefusal::TooLarge:
+      if (problem.sizeLimit % (1024 * 1024) == 0)
+        return Format("文件大于 %zu MiB 的上限", problem.sizeLimit / (1024 * 1024));
+      return Format("文件大于 %zu 字节的上限", problem.sizeLimit);
+  }
+  return "";
 }

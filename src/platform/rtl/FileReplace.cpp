@@ -116,8 +116,11 @@ int Attempt(const std::string& path, std::string_view bytes, SyncMode sync, mode
             bool& linkFailed) {
   const std::string dir = DirectoryOf(path);
   const std::string stem = TempStem(dir, NameOf(path), ::getpid());
+  // Only a regular file's permissions carry over. A link is replaced by the new file, which
+  // must not take the mode of whatever the link pointed at (a device open to all); nor do the
+  // set-id bits ever carry over.
   struct stat old {};
-  const bool exists = ::stat(path.c_str(), &old) == 0;
+  const bool keepMode = ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
 
   Pending file;
   bool nameless = false;
@@ -130,7 +133,7 @@ int Attempt(const std::string& path, std::string_view bytes, SyncMode sync, mode
         return file.fd >= 0;
       }))
     return errno;
-  if (exists) ::fchmod(file.fd, old.st_mode & 07777);
+  if (keepMode) ::fchmod(file.fd, old.st_mode & 0777);
 
   const std::size_t half = bytes.size() / 2;
   if (!WriteAll(file.fd, bytes.substr(0, half))) return errno;

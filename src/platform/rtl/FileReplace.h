@@ -21,7 +21,9 @@
 enum class SyncMode { SyncToDisk, LeaveToSystem };
 
 // Writes the bytes and renames the new file over the path. A new file gets newFileMode
-// (less the umask); a replaced one keeps the old file's permissions. Returns 0, or the
+// (less the umask); a replaced regular file keeps its permission bits (never set-id bits). A
+// link at the path is replaced by the new file, which gets newFileMode, never the mode of
+// what the link pointed at. Returns 0, or the
 // errno of the step that failed, the old file then untouched and nothing left beside it.
 int ReplaceFileWith(const std::string& path, std::string_view bytes, SyncMode sync, mode_t newFileMode);
 

@@ -113,6 +113,8 @@ struct TIniFile::Snapshot {
 
   bool exists = false;
   bool unreadable = false;  // there but not readable: a write must not replace it blindly
+  std::string refusal;      // a file that is no regular file, or too large: why, naming it
+  bool utf8 = false;        // read as UTF-8 (a record list from a Linux editor), not GBK
   FileIdentity identity;
   bool suspect = false;  // read too soon after a change; see ReadTooSoonAfterChange
   // The copy is what this object itself wrote, and `identity` the file as it left it (after
@@ -128,12 +130,26 @@ struct TIniFile::Snapshot {
   std::unordered_map<std::string, Entry> entries;
   std::size_t lineCount = 0;  // as SplitLines counts them
 
-  void Parse(std::string gbk);
+  void Parse(std::string raw, IniEncoding encoding = IniEncoding::Gbk);
+  // The file's text in UTF-8, as Parse read it.
+  std::string Text() const;
 };
 
-void TIniFile::Snapshot::Parse(std::string gbk) {
-  bytes = std::move(gbk);
-  const std::string text = GbkToUtf8(bytes);
+namespace {
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+}  // namespace
+
+std::string TIniFile::Snapshot::Text() const {
+  if (!utf8) return GbkToUtf8(bytes);
+  return std::string(std::string_view(bytes).starts_with(kUtf8Mark) ? std::string_view(bytes).substr(kUtf8Mark.size())
+                                                                    : std::string_view(bytes));
+}
+
+void TIniFile::Snapshot::Parse(std::string raw, IniEncoding encoding) {
+  bytes = std::move(raw);
+  // Decided for the whole file: one line that is not UTF-8 makes all of it GBK.
+  utf8 = encoding == IniEncoding::Utf8OrGbk && IsUtf8WithNonAscii(bytes);
+  const std::string text = Text();
   sections.clear();
   firstSection.clear();
   entries.clear();
@@ -179,7 +195,8 @@ struct TIniFile::PassState {
   std::uint64_t seenChanges = 0;
 };
 
-TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)), pass_(std::make_shared<PassState>()) {}
+TIniFile::TIniFile(std::string fileName, IniEncoding encoding)
+    : fileName_(std::move(fileName)), encoding_(encoding), pass_(std::make_shared<PassState>()) {}
 
 TIniFile::~TIniFile() { CloseAppend(); }
 
@@ -217,9 +234,16 @@ void TIniFile::WroteOwnChange() const {
   if (pass_->checked) pass_->seenChanges = FileChangeCount();
 }
 
+// A read of a file that must not be read says so, naming it.
+const TIniFile::Snapshot& TIniFile::LoadForReading() const {
+  const Snapshot& snapshot = Load(Purpose::Read);
+  if (!snapshot.refusal.empty()) throw EInOutError(snapshot.refusal, ENXIO);
+  return snapshot;
+}
+
 const TIniFile::Snapshot& TIniFile::LoadFromFile(Purpose purpose) const {
   struct stat st {};
-  if (::stat(fileName_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::stat(fileName_.c_str(), &st) != 0) {
     cache_ = std::make_shared<Snapshot>();
     return *cache_;
   }
@@ -229,29 +253,34 @@ const TIniFile::Snapshot& TIniFile::LoadFromFile(Purpose purpose) const {
     if (!cache_->suspect && cache_->identity == now) return *cache_;
   }
 
-  int fd = ::open(fileName_.c_str(), O_RDONLY | O_CLOEXEC);
-  // A file that vanished or cannot be read reads as missing, as it would elsewhere.
-  if (fd < 0 || ::fstat(fd, &st) != 0) {
-    const bool vanished = fd < 0 && errno == ENOENT;
-    if (fd >= 0) ::close(fd);
-    cache_ = std::make_shared<Snapshot>();
-    cache_->unreadable = !vanished;
-    return *cache_;
+  FileProblem problem;
+  int fd = OpenRegularFile(fileName_, O_RDONLY | O_CLOEXEC, problem, 0, kTextFileSizeLimit);
+  if (fd >= 0 && ::fstat(fd, &st) != 0) {
+    problem = {FileRefusal::SystemError, errno, 0};
+    ::close(fd);
+    fd = -1;
   }
   std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(st.st_size));
-  const bool readFailed = !ReadAll(fd, bytes);
-  ::close(fd);
-  if (readFailed) {
+  if (fd >= 0) {
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
+    const bool read = ReadRegularFile(fd, bytes, kTextFileSizeLimit, problem);
+    ::close(fd);
+    if (!read) fd = -1;
+  }
+  if (fd < 0) {
+    // A file that vanished or cannot be read reads as missing, as it would elsewhere; one that
+    // is no regular file, or too large to be a real one, is refused by name.
     cache_ = std::make_shared<Snapshot>();
-    cache_->unreadable = true;
+    cache_->unreadable = !(problem.refusal == FileRefusal::SystemError && problem.error == ENOENT);
+    if (problem.refusal != FileRefusal::SystemError)
+      cache_->refusal = Format("无法读取文件＂%s＂：%s。", fileName_.c_str(), FileProblemText(problem).c_str());
     return *cache_;
   }
 
   if (!(cache_ && cache_->exists && cache_->bytes == bytes)) {
     auto fresh = std::make_shared<Snapshot>();
     try {
-      fresh->Parse(std::move(bytes));
+      fresh->Parse(std::move(bytes), encoding_);
     } catch (const EConvertError& error) {
       throw EConvertError(std::string(error.what()) + " in file \"" + fileName_ + "\"");  // which file, for the user
     }
@@ -265,7 +294,7 @@ const TIniFile::Snapshot& TIniFile::LoadFromFile(Purpose purpose) const {
 }
 
 std::vector<std::string> TIniFile::ReadSections() const {
-  const Snapshot& snapshot = Load(Purpose::Read);
+  const Snapshot& snapshot = LoadForReading();
   std::vector<std::string> names;
   names.reserve(snapshot.sections.size());
   for (const Snapshot::Section& section : snapshot.sections) names.push_back(section.name);
@@ -274,7 +303,7 @@ std::vector<std::string> TIniFile::ReadSections() const {
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& Default) const {
-  const Snapshot& snapshot = Load(Purpose::Read);
+  const Snapshot& snapshot = LoadForReading();
   auto it = snapshot.entries.find(EntryKey(section, key));
   return it == snapshot.entries.end() ? Default : it->second.value;
 }
@@ -288,7 +317,7 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
     return;
   }
   std::vector<std::string> lines;
-  if (snapshot.exists) lines = SplitLines(GbkToUtf8(snapshot.bytes));
+  if (snapshot.exists) lines = SplitLines(snapshot.Text());
   std::string line = key + "=" + value;
 
   auto sectionIt = snapshot.firstSection.find(LowerName(section));
@@ -334,6 +363,7 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
 bool TIniFile::TryAppend(const std::string& section, const std::string& key, const std::string& value) {
   Snapshot& snapshot = *cache_;
   if (!PlainName(section) || !PlainName(key) || value.find_first_of("\r\n") != std::string::npos) return false;
+  if (snapshot.utf8) return false;  // a GBK line must not join UTF-8 ones: the whole file is written anew
   if (!snapshot.bytes.empty() && snapshot.bytes.back() != '\n') return false;
   auto sectionIt = snapshot.firstSection.find(LowerName(section));
   const bool newSection = sectionIt == snapshot.firstSection.end();
@@ -350,7 +380,8 @@ bool TIniFile::TryAppend(const std::string& section, const std::string& key, con
                     snapshot.identity.inode == appendInode_;
   if (!kept) {
     CloseAppend();
-    appendFd_ = ::open(fileName_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    FileProblem problem;
+    appendFd_ = OpenRegularFile(fileName_, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, problem, 0644);
     struct stat opened {};
     if (appendFd_ >= 0 && ::fstat(appendFd_, &opened) != 0) CloseAppend();
     if (appendFd_ < 0) throw EIniFileException("Unable to write to " + fileName_);

@@ -12,12 +12,23 @@
 // file (device, inode, size, modification and change times), so reading many
 // keys costs one parse and a stat per key. A copy read just after a change is
 // checked against the bytes once more, as file times move in coarse steps.
+//
+// The file is opened without blocking and read only when it is a regular file within
+// kTextFileSizeLimit: a read of a FIFO, device, folder or over-large file throws EInOutError
+// naming it ("无法读取文件＂<path>＂：它是一个管道（FIFO），不是普通文件。"), a write
+// EIniFileException as for any file it cannot write.
+//
+// Files are GBK; a reader made with IniEncoding::Utf8OrGbk (record lists, which a Linux text
+// editor saves as UTF-8) takes a file that is valid UTF-8 holding characters beyond ASCII as
+// UTF-8 (a leading byte-order mark dropped), any other as GBK. Writes are always GBK.
+enum class IniEncoding { Gbk, Utf8OrGbk };
+
 class TIniFile {
  private:
   struct PassState;
 
  public:
-  explicit TIniFile(std::string fileName);
+  explicit TIniFile(std::string fileName, IniEncoding encoding = IniEncoding::Gbk);
   ~TIniFile();
   TIniFile(const TIniFile&) = delete;
   TIniFile& operator=(const TIniFile&) = delete;
@@ -63,9 +74,11 @@ class TIniFile {
   struct Snapshot;
   enum class Purpose { Read, Write };
   const Snapshot& Load(Purpose purpose) const;
+  const Snapshot& LoadForReading() const;
   const Snapshot& LoadFromFile(Purpose purpose) const;
   bool TryAppend(const std::string& section, const std::string& key, const std::string& value);
   std::string fileName_;
+  IniEncoding encoding_;
   mutable std::shared_ptr<Snapshot> cache_;
   std::shared_ptr<PassState> pass_;
   mutable int appendFd_ = -1;  // open on the file the copy describes (device and inode below)

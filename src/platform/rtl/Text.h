@@ -11,6 +11,12 @@
 std::string Utf8ToGbk(std::string_view utf8);
 // Throws EConvertError on a byte sequence that is not GBK.
 std::string GbkToUtf8(std::string_view gbk);
+// Whether the bytes are UTF-8 as a Linux editor writes it: valid throughout (no overlong
+// form, no surrogate, nothing past U+10FFFF) and holding at least one character beyond ASCII.
+// GBK text of Chinese is practically never valid UTF-8: its second bytes run over the range
+// UTF-8 keeps for continuations, so nearly every Chinese character breaks the rules.
+bool IsUtf8WithNonAscii(std::string_view bytes);
+
 // Length in bytes of the text once written as GBK (the tray hint is limited by
 // it); a character GBK cannot hold counts as one byte, the "?" standing for it.
 std::size_t GbkByteLength(std::string_view utf8);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/rtl/Exceptions.h"
@@ -14,6 +15,16 @@
 #include "platform/rtl/Text.h"
 
 namespace {
+
+// The path as the user would find it: a bare name lies in the current directory.
+std::string AbsolutePath(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  char* here = ::getcwd(nullptr, 0);
+  if (!here) return path;
+  std::string absolute = std::string(here) + "/" + path;
+  std::free(here);
+  return absolute;
+}
 
 [[noreturn]] void ThrowInOutError(int error) {
   switch (error) {
@@ -25,6 +36,15 @@ namespace {
     case EROFS: throw EInOutError("File access denied", 5);
     default: throw EInOutError(Format("I/O error %d", error), error);
   }
+}
+
+// A file that is there but is no regular file (a FIFO, a device): named, as the
+// system's own texts above cannot say which file it was. A folder keeps its text.
+[[noreturn]] void ThrowRefusal(const std::string& path, const FileProblem& problem, const char* action) {
+  if (problem.refusal == FileRefusal::SystemError || problem.refusal == FileRefusal::Directory)
+    ThrowInOutError(problem.error);
+  throw EInOutError(Format("无法%s文件＂%s＂：%s。", action, AbsolutePath(path).c_str(), FileProblemText(problem).c_str()),
+                    problem.error);
 }
 
 [[noreturn]] void ThrowCreateError(const std::string& path, int error) {
@@ -41,8 +61,9 @@ void AppendLine(const std::string& path, std::string_view line, OpenVariant vari
   bytes += "\r\n";
   int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY;
   if (variant == OpenVariant::CreateIfMissing) flags |= O_CREAT;
-  int fd = OpenRetrying(path.c_str(), flags, 0666);
-  if (fd < 0) ThrowInOutError(errno);
+  FileProblem problem;
+  int fd = OpenRegularFile(path, flags, problem, 0666, kNoSizeLimit, CharacterDevices::AcceptForAppending);
+  if (fd < 0) ThrowRefusal(path, problem, "写入");
   const bool written = WriteAll(fd, bytes);
   NoteFileChanged();  // even part of a line changes the file
   if (!written) {
@@ -75,18 +96,12 @@ void SaveLines(const std::string& path, const std::vector<std::string>& lines) {
 }
 
 std::vector<std::string> LoadLines(const std::string& path) {
-  int fd = OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return {};
-    ThrowInOutError(errno);
-  }
+  FileProblem problem;
   std::string bytes;
-  if (!ReadAll(fd, bytes)) {
-    int error = errno;
-    ::close(fd);
-    ThrowInOutError(error);
+  if (!ReadRegularFileAt(path, bytes, kTextFileSizeLimit, problem)) {
+    if (problem.refusal == FileRefusal::SystemError && problem.error == ENOENT) return {};
+    ThrowRefusal(path, problem, "读取");
   }
-  ::close(fd);
   return SplitLines(GbkToUtf8(bytes));
 }
 
