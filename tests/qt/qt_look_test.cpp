@@ -297,7 +297,7 @@ TEST_F(QtTest, TheProgramsFontsStayWhateverFontTheDesktopSets) {
 // manager for its frame: the window keeps the layout's frame width and is placed by it.
 TEST_F(QtTest, OffX11NoWindowManagerIsAskedForItsFrame) {
   ASSERT_NE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-  EXPECT_EQ(DesktopFrameWidth(Qt::Window), std::nullopt);
+  EXPECT_EQ(DesktopFrameQuestion(Qt::Window).FrameWidth(), std::nullopt);
   TFrm_Tamiro& f = StartMainWindow();
   EXPECT_EQ(f.FrameWidth(), TForm::kFrameWidth);
   EXPECT_EQ(WindowOf(f)->width(), 534);

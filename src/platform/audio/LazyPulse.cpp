@@ -42,6 +42,7 @@
     (pa_stream * s, const char* dev, const pa_buffer_attr* attr, pa_stream_flags_t flags,                    \
      const pa_cvolume* volume, pa_stream* sync),                                                             \
     (s, dev, attr, flags, volume, sync))                                                                     \
+  F(pa_operation*, pa_stream_drain, (pa_stream * s, pa_stream_success_cb_t cb, void* data), (s, cb, data))   \
   F(pa_operation*, pa_stream_flush, (pa_stream * s, pa_stream_success_cb_t cb, void* data), (s, cb, data))   \
   F(int, pa_stream_get_latency, (pa_stream * s, pa_usec_t * usec, int* negative), (s, usec, negative))       \
   F(pa_stream_state_t, pa_stream_get_state, (const pa_stream* s), (s))                                       \
