@@ -5,11 +5,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -191,6 +193,36 @@ TEST(WakeHelperTest, WithoutTheCapabilityItSaysSoForEveryMomentAndTakesNoArgumen
   EXPECT_EQ(withArgument.Ask(""), "error usage");
   int status = withArgument.Wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
+}
+
+// As the package installs it: a copy carrying cap_wake_alarm+ep, run by a user without privileges.
+TEST(WakeHelperTest, WithItsFileCapabilityAUserRunsItAndItKeepsThatCapabilityAlone) {
+  if (!IsRoot()) GTEST_SKIP() << "setting a file capability needs root";
+  char folder[] = "/tmp/tamiro-wake-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  chmod(folder, 0755);
+  const std::string copy = std::string(folder) + "/tamiro-wake";
+  const std::string setcap = "cp " + kHelper + " " + copy + " && setcap cap_wake_alarm+ep " + copy;
+  if (std::system(setcap.c_str()) != 0) {
+    std::system(("rm -rf " + std::string(folder)).c_str());
+    GTEST_SKIP() << "this file system keeps no file capabilities";
+  }
+  {
+    std::vector<std::string> command = kAsNobody;
+    command.push_back(copy);
+    Helper helper(command);
+    const long long inAnHour = static_cast<long long>(std::time(nullptr)) + 3600;
+    EXPECT_EQ(helper.Ask(std::to_string(inAnHour) + "\n"), "ok " + std::to_string(inAnHour));
+    EXPECT_GT(SecondsLeft(helper.Pid()), 3600 - 120);
+    const std::string status = FileText("/proc/" + std::to_string(helper.Pid()) + "/status");
+    EXPECT_EQ(Field(status, "Uid"), "65534\t65534\t65534\t65534");
+    EXPECT_EQ(Field(status, "CapEff"), "0000000800000000");
+    EXPECT_EQ(Field(status, "CapPrm"), "0000000800000000");
+    EXPECT_EQ(Field(status, "CapInh"), "0000000000000000");
+    EXPECT_EQ(Field(status, "CapAmb"), "0000000000000000");
+    EXPECT_EQ(Field(status, "NoNewPrivs"), "1");
+  }
+  std::system(("rm -rf " + std::string(folder)).c_str());
 }
 
 TEST(WakeHelperTest, TheProgramsWakeTimerStartsTheHelperAndEndsItWhenTheWakeIsRemoved) {
