@@ -66,6 +66,7 @@ std::string AutostartEntryText(const std::string& program) {
 }
 
 std::string WriteAutostartEntry(const std::string& path, const std::string& program) {
+  if (program.empty()) return "无法得知程序文件所在的位置";
   std::string text = AutostartEntryText(program);
   if (text.empty()) return "程序所在的路径含有控制字符，无法写进启动项：" + program;
   const std::string folder = path.substr(0, path.rfind('/'));

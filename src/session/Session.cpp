@@ -63,6 +63,7 @@ void ResetSession(StartKind kind) {
 
 std::string AutostartProgram() {
   std::string file = ProgramFile();
+  if (file.empty() || Application->ProgramDir.empty()) return "";
   return Application->ProgramDir + file.substr(file.rfind('/') + 1);
 }
 

@@ -13,5 +13,6 @@ StartKind StartKindOf(int argc, char** argv);
 // Back to a fresh process's state, started as given (each test starts as one).
 void ResetSession(StartKind kind);
 
-// The program file the autostart entry starts: this copy, in the program folder it runs from.
+// The program file the autostart entry starts: this copy, in the program folder it runs from;
+// empty when the system cannot tell.
 std::string AutostartProgram();
