@@ -158,8 +158,15 @@ class StreamEvents {
 TEST_F(PulseOutputTest, TheWarningToneIsOneShortStreamThatEndsByItself) {
   StreamEvents events(server_, dir_ + "/events");
   ASSERT_GT(events.Pid(), 0);
-  auto listening = [&] { return Run("list short clients").find("pactl") != std::string::npos; };
-  for (int i = 0; i < 200 && !listening(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  // Listening once the server lists it beside the pactl that asks.
+  auto listening = [&] {
+    std::string clients = Run("list short clients");
+    int count = 0;
+    for (size_t at = clients.find("pactl"); at != std::string::npos; at = clients.find("pactl", at + 1)) ++count;
+    return count >= 2;
+  };
+  for (int i = 0; i < 400 && !listening(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  ASSERT_TRUE(listening());
   auto waitFor = [&](const std::string& event, int count) {
     for (int i = 0; i < 400 && events.Count(event) < count; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
