@@ -51,8 +51,12 @@ for rel in $programs; do
   readelf -lW "$elf" | grep -q 'GNU_RELRO' || fail "$name has no read-only relocations (RELRO)"
   symbols=$(readelf --dyn-syms -W "$elf")
   grep -q ' __stack_chk_fail@' <<<"$symbols" || fail "$name has no stack protector"
-  grep -qE ' __[a-z0-9_]+_chk@' <<<"$(grep -v __stack_chk_fail <<<"$symbols")" \
-    || fail "$name calls no fortified function (_FORTIFY_SOURCE)"
+  # As hardening-check judges it: a program that calls libc functions _FORTIFY_SOURCE could
+  # guard must call at least one guarded (__*_chk) form; one that calls none passes.
+  if ! grep -qE ' __[a-z0-9_]+_chk@' <<<"$(grep -v __stack_chk_fail <<<"$symbols")"; then
+    grep -qE ' (memcpy|memmove|memset|strcpy|stpcpy|strncpy|strcat|strncat|v?s?n?printf|v?fprintf|read|pread|fgets|getcwd|realpath|longjmp)@' \
+      <<<"$symbols" && fail "$name calls no fortified function (_FORTIFY_SOURCE)"
+  fi
   sections=$(readelf -SW "$elf")
   grep -qE '\.symtab|\.debug_info' <<<"$sections" && fail "$name is not stripped"
   grep -q '\.gnu_debuglink' <<<"$sections" || fail "$name does not name its debug file"
