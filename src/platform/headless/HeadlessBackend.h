@@ -3,8 +3,9 @@
 // Implements: a virtual clock that only moves when told and fires due timers in
 // order; message boxes answered from a script (optionally "staying open" while
 // the clock moves, so timers fire inside them); file dialogs answered from a
-// script; shell opens, program starts and power-off requests recorded, never
-// run; the tray icon's pictures recorded at each change.
+// script; shell opens, program starts (with the bytes of the open file each
+// would start) and power-off requests recorded, never run; the tray icon's
+// pictures recorded at each change.
 //
 // Leaves out what the Qt backend does: no drawing (no widgets, fonts, colours or
 // texts measured against their boxes; control and list-row changes are ignored);
