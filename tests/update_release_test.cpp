@@ -14,6 +14,9 @@ namespace fs = std::filesystem;
 using namespace update_test;
 using Then = PageServer::Then;
 
+// The check's one way in between verification and start exists in the test program alone.
+std::function<void(const std::string& checkedPath)> UpdaterVerifiedHook;
+
 TEST_F(UpdateTest, TheSignatureHoldsOnlyForTheUpdaterUnderItsPublishedDate) {
   const std::string genuine = "MZ the release's updater";
   std::string changed = genuine;
@@ -134,14 +137,14 @@ TEST_F(UpdateTest, OnlyTheVerifiedUpdaterStartsWhenTheFileIsSwappedAfterItsCheck
     bool onDisk;  // else downloaded
   } cases[] = {{"the updater on disk", true}, {"a fresh download", false}};
   std::string swapped;
-  UpdaterVerifiedHook() = [&](const std::string& checked) {
+  UpdaterVerifiedHook = [&](const std::string& checked) {
     swapped = checked;
     WriteBytes(checked + ".racer", racer);
     chmod((checked + ".racer").c_str(), 0755);
     ASSERT_EQ(rename((checked + ".racer").c_str(), checked.c_str()), 0);
   };
   struct EndHook {
-    ~EndHook() { UpdaterVerifiedHook() = nullptr; }
+    ~EndHook() { UpdaterVerifiedHook = nullptr; }
   } endHook;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

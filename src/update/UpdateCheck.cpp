@@ -18,8 +18,8 @@
 #include "platform/os/ProgramFile.h"
 #include "platform/os/Signature.h"
 #include "platform/os/VersionInfo.h"
-#include "platform/rtl/FileReplace.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileReplace.h"
 #include "platform/rtl/Text.h"
 #include "update/SignedUpdater.h"
 #include "update/UpdateSeams.h"
@@ -95,15 +95,16 @@ void RefuseUpdater(TFrm_Tamiro& form) {
 // Starts the updater from the file that was opened and verified, by its descriptor, so no path
 // is looked up between the check and the start; it is known by its name beside the program.
 void StartVerified(OpenedProgram& opened, const std::string& checkedPath, const std::string& updater) {
-  if (UpdaterVerifiedHook()) UpdaterVerifiedHook()(checkedPath);
+  if (&UpdaterVerifiedHook != nullptr && UpdaterVerifiedHook) UpdaterVerifiedHook(checkedPath);
   MakeRunnable(opened.Fd());
   Application->GetBackend().StartProgramFile(opened.Fd(), updater);
 }
 
 // Keeps a verified download beside the program for the next check. Whatever lies there that
 // the next check would not take (a link, a FIFO, an empty folder, another user's file, one
-// others may write or nobody may run) goes first, so the new file is made afresh (never written through a link, its
-// mode its own). The updater already runs: a failure here only means a download next time.
+// others may write or nobody may run) goes first, so the new file is made afresh: never
+// written through a link, its mode its own. The updater already runs: a failure here only
+// means a download next time.
 void KeepUpdater(const std::string& updater, std::string_view bytes) {
   struct stat st {};
   if (::lstat(updater.c_str(), &st) == 0 &&
@@ -146,11 +147,6 @@ int UpdaterDeadlineMs() {
   const unsigned long long ms = static_cast<unsigned long long>(times.UpdaterBaseMs) +
                                 static_cast<unsigned long long>(UpdateLimits().Updater) * 1000 / rate;
   return ms > 24ull * 3600 * 1000 ? 24 * 3600 * 1000 : static_cast<int>(ms);
-}
-
-std::function<void(const std::string&)>& UpdaterVerifiedHook() {
-  static std::function<void(const std::string&)> hook;
-  return hook;
 }
 
 std::string& UpdateProgramFile() {

@@ -6,5 +6,7 @@
 #include <string>
 
 // Runs after the updater's bytes have verified and before it is started, with the path of the
-// file that was checked (beside the program, or the private copy of a download).
-std::function<void(const std::string& checkedPath)>& UpdaterVerifiedHook();
+// file that was checked (beside the program, or the private copy of a download). Only a test
+// program defines it (tests/update_release_test.cpp); in the program the weak reference stays
+// unresolved, its address null, and the check has nothing to call.
+extern std::function<void(const std::string& checkedPath)> UpdaterVerifiedHook __attribute__((weak));

@@ -5,8 +5,8 @@
 // program or set the clock; a wake timer that only records its moments, offered when a test
 // asks (OfferWake), none otherwise; message boxes answered from a script (optionally
 // "staying open" while the clock moves, so timers fire inside them); file dialogs answered from a
-// script; shell opens, program starts and power-off requests recorded, never
-// run; the tray icon's pictures recorded at each change; desktop notifications
+// script; shell opens, program starts (with the bytes of the open file each
+// would start) and power-off requests recorded, never run; the tray icon's pictures recorded at each change; desktop notifications
 // recorded as sent and closed, with a server that may be missing or show no
 // actions, and the user's choice of the action or dismissal played by the test.
 //
