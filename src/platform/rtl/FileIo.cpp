@@ -84,7 +84,8 @@ int OpenRegularFile(const std::string& path, int flags, FileProblem& problem, mo
   // Looked at first, so a device is not even opened; the opened file is what counts.
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) {
-    if (FileRefusal refusal = RefusalOf(st.st_mode, devices); refusal != FileRefusal::None) return RefuseKind(problem, refusal);
+    const FileRefusal refusal = RefusalOf(st.st_mode, devices);
+    if (refusal != FileRefusal::None) return RefuseKind(problem, refusal);
   }
   int fd = OpenRetrying(path.c_str(), flags | O_NONBLOCK | O_NOCTTY, mode);
   if (fd < 0) return Refuse(problem, FileRefusal::SystemError, errno);
