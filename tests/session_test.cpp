@@ -297,7 +297,9 @@ TEST_F(SessionTest, AKeptFileThatCannotBeUsedIsToldOnceSetAsideAndTheListStartsE
     text += "\r\n闹钟列表从空列表开始。";
     ExpectBox(0, text, "闹钟列表无法恢复", MB_OK | MB_ICONWARNING);
     EXPECT_EQ(Ui().Boxes.size(), 1u);
-    if (c.setAside) EXPECT_EQ(FileBytes(SessionPath() + ".corrupt-2"), bad);
+    if (c.setAside) {
+      EXPECT_EQ(FileBytes(SessionPath() + ".corrupt-2"), bad);
+    }
     EXPECT_EQ(FileBytes(SessionPath() + ".corrupt-1"), "an earlier one") << "never over another";
     EXPECT_EQ(FileBytes(SessionPath()), KeptBytes({}, false)) << "a sound file again";
     EXPECT_EQ(LogMessages(), (std::vector<std::string>{kWelcome}));

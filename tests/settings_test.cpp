@@ -308,10 +308,14 @@ TEST_F(SettingsTest, AKilledSaveOfBothSwitchesLeavesThemBothOldOrBothNew) {
     SCOPED_TRACE((c.step == ReplaceStep::Writing ? "writing, " : "before the rename, ") + std::to_string(c.occurrence));
     WriteBytes(StorePath(), before);
     const KilledSave killed = SaveKilledAt(c.step, [&] { F().Chk_Zd->UserToggle(); }, c.occurrence);
-    if (c.occurrence == 1) EXPECT_TRUE(killed.diedAtStep);
+    if (c.occurrence == 1) {
+      EXPECT_TRUE(killed.diedAtStep);
+    }
     const std::string left = FileBytes(StorePath());
     EXPECT_TRUE(left == before || left == after) << "mixed: " << left;
-    if (killed.diedAtStep) EXPECT_EQ(left, before);
+    if (killed.diedAtStep) {
+      EXPECT_EQ(left, before);
+    }
   }
   F().Chk_Zd->UserToggle();
   EXPECT_EQ(FileBytes(StorePath()), after);

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -204,7 +205,7 @@ TEST(WakeHelperTest, WithItsFileCapabilityAUserRunsItAndItKeepsThatCapabilityAlo
   const std::string copy = std::string(folder) + "/tamiro-wake";
   const std::string setcap = "cp " + kHelper + " " + copy + " && setcap cap_wake_alarm+ep " + copy;
   if (std::system(setcap.c_str()) != 0) {
-    std::system(("rm -rf " + std::string(folder)).c_str());
+    std::filesystem::remove_all(folder);
     GTEST_SKIP() << "this file system keeps no file capabilities";
   }
   {
@@ -222,7 +223,7 @@ TEST(WakeHelperTest, WithItsFileCapabilityAUserRunsItAndItKeepsThatCapabilityAlo
     EXPECT_EQ(Field(status, "CapAmb"), "0000000000000000");
     EXPECT_EQ(Field(status, "NoNewPrivs"), "1");
   }
-  std::system(("rm -rf " + std::string(folder)).c_str());
+  std::filesystem::remove_all(folder);
 }
 
 TEST(WakeHelperTest, TheProgramsWakeTimerStartsTheHelperAndEndsItWhenTheWakeIsRemoved) {

@@ -83,6 +83,42 @@ static int64_t ParseLine(const char* line, size_t length) {
   return value;
 }
 
+/* Answers one request: sets, moves or removes the wake. */
+static void Serve(int* timer, const char* refusal, int64_t moment) {
+  if (moment < 0) {
+    Answer("error bad-line\n");
+  } else if (refusal) {
+    Answer(refusal);
+  } else if (moment == 0) {
+    /* A fresh timer rather than a disarmed one: the kernel goes on reporting a disarmed alarm
+     * timer's old moment (timerfd_gettime, fdinfo), and no one should read a wake that is not. */
+    int fresh = timerfd_create(CLOCK_REALTIME_ALARM, TFD_CLOEXEC);
+    if (fresh < 0) {
+      Answer("error clock\n");
+    } else {
+      close(*timer);
+      *timer = fresh;
+      Answer("ok none\n");
+    }
+  } else {
+    struct itimerspec wanted;
+    memset(&wanted, 0, sizeof wanted);
+    wanted.it_value.tv_sec = (time_t)moment;
+    if (timerfd_settime(*timer, TFD_TIMER_ABSTIME, &wanted, NULL) != 0) {
+      Answer("error clock\n");
+    } else {
+      char text[32];
+      int at = (int)sizeof text;
+      text[--at] = '\0';
+      text[--at] = '\n';
+      do text[--at] = (char)('0' + moment % 10); while ((moment /= 10) > 0);
+      text[--at] = ' ';
+      memcpy(text + at - 2, "ok", 2);
+      Answer(text + at - 2);
+    }
+  }
+}
+
 int main(int argc, char** argv) {
   (void)argv;
   GiveUpPrivileges();
@@ -94,53 +130,28 @@ int main(int argc, char** argv) {
   const char* refusal = NULL;
   if (timer < 0) refusal = errno == EPERM ? "error permission\n" : "error unsupported\n";
 
-  char line[kMaxDigits + 1];
+  /* What has come in and is not yet answered: room for one whole request and more. A buffer
+   * filled without a line end holds an overlong line, dropped up to its end. */
+  char input[4 * (kMaxDigits + 1)];
   size_t length = 0;
   int overlong = 0;
   for (;;) {
-    char c;
-    ssize_t got = read(STDIN_FILENO, &c, 1);
+    if (length == sizeof input) {
+      overlong = 1;
+      length = 0;
+    }
+    ssize_t got = read(STDIN_FILENO, input + length, sizeof input - length);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return 0; /* the input closed: the timer goes with us */
-    if (c != '\n') {
-      if (length < sizeof line) line[length++] = c;
-      else overlong = 1;
-      continue;
-    }
-    int64_t moment = overlong ? -1 : ParseLine(line, length);
-    length = 0;
-    overlong = 0;
-    if (moment < 0) {
-      Answer("error bad-line\n");
-    } else if (refusal) {
-      Answer(refusal);
-    } else if (moment == 0) {
-      /* A fresh timer rather than a disarmed one: the kernel goes on reporting a disarmed alarm
-       * timer's old moment (timerfd_gettime, fdinfo), and no one should read a wake that is not. */
-      int fresh = timerfd_create(CLOCK_REALTIME_ALARM, TFD_CLOEXEC);
-      if (fresh < 0) {
-        Answer("error clock\n");
-      } else {
-        close(timer);
-        timer = fresh;
-        Answer("ok none\n");
-      }
-    } else {
-      struct itimerspec wanted;
-      memset(&wanted, 0, sizeof wanted);
-      wanted.it_value.tv_sec = (time_t)moment;
-      if (timerfd_settime(timer, TFD_TIMER_ABSTIME, &wanted, NULL) != 0) {
-        Answer("error clock\n");
-      } else {
-        char text[32];
-        int at = (int)sizeof text;
-        text[--at] = '\0';
-        text[--at] = '\n';
-        do text[--at] = (char)('0' + moment % 10); while ((moment /= 10) > 0);
-        text[--at] = ' ';
-        memcpy(text + at - 2, "ok", 2);
-        Answer(text + at - 2);
-      }
+    length += (size_t)got;
+    const char* end;
+    while ((end = memchr(input, '\n', length)) != NULL) {
+      size_t lineLength = (size_t)(end - input);
+      int64_t moment = overlong ? -1 : ParseLine(input, lineLength);
+      overlong = 0;
+      length -= lineLength + 1;
+      memmove(input, end + 1, length);
+      Serve(&timer, refusal, moment);
     }
   }
 }
