@@ -1,6 +1,7 @@
 // Opening addresses with the desktop's handler and starting programs, detached from ours.
 #pragma once
 
+#include <spawn.h>
 #include <sys/types.h>
 
 #include <string>
@@ -14,6 +15,10 @@ std::string& ShellOpenCommand();
 // its own, with stdin from /dev/null, without waiting; a thread reaps it when it ends, so it
 // never lingers as a zombie. Returns its process id, or -1 when it could not be started.
 pid_t SpawnDetached(const std::vector<std::string>& argv);
+
+// Sets up attr for a child that starts clean: no signal of ours blocked or ignored, plus
+// extraFlags (POSIX_SPAWN_SETSID, …). The caller destroys it.
+void InitCleanSpawn(posix_spawnattr_t& attr, short extraFlags);
 
 // Opens the address ("http://…", "mailto:…") with ShellOpenCommand(). The outcome is ignored.
 void ShellOpen(const std::string& address);

@@ -1,6 +1,8 @@
 // The helper's side of the wake: started on a socket pair, asked one line at a time.
 #include "platform/os/WakeTimer.h"
 
+#include "platform/os/Shell.h"
+
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -67,13 +69,7 @@ bool HelperWakeTimer::Start() {
   char* noEnvironment[] = {nullptr};
 
   posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  InitCleanSpawn(attr, 0);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
