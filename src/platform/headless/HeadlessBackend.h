@@ -6,9 +6,10 @@
 // asks (OfferWake), none otherwise; message boxes answered from a script (optionally
 // "staying open" while the clock moves, so timers fire inside them); file dialogs answered from a
 // script; shell opens, program starts (with the bytes of the open file each
-// would start) and power-off requests recorded, never run; the tray icon's pictures recorded at each change; desktop notifications
-// recorded as sent and closed, with a server that may be missing or show no
-// actions, and the user's choice of the action or dismissal played by the test.
+// would start) and power-off requests recorded, never run; the tray icon's
+// pictures recorded at each change; desktop notifications recorded as sent and
+// closed, with a server that may be missing or show no actions, and the user's
+// choice of the action or dismissal played by the test.
 //
 // Leaves out what the Qt backend does: no drawing (no widgets, fonts, colours or
 // texts measured against their boxes; control and list-row changes are ignored);
