@@ -14,9 +14,7 @@ done
 source "$(dirname "$0")/x_session.sh"
 start_x_session tamiro-autostart-test
 
-trayer --edge bottom --align right --widthtype request --height 32 >"$work/trayer.log" 2>&1 &
-pids+=($!)
-wait_for 100 bash -c 'xwininfo -root -tree | grep -qi "panel\|trayer"' || fail "trayer did not start"
+start_tray
 
 mkdir -p "$work/config/tamiro" "$work/data/tamiro" "$work/run" "$work/cwd"
 chmod 700 "$work/run"

@@ -12,10 +12,7 @@ done
 source "$(dirname "$0")/x_session.sh"
 start_x_session tamiro-x-test
 
-# A notification area to hide into, before the program looks for one.
-trayer --edge bottom --align right --widthtype request --height 32 >"$work/trayer.log" 2>&1 &
-pids+=($!)
-wait_for 100 bash -c 'xwininfo -root -tree | grep -qi "panel\|trayer"' || fail "trayer did not start"
+start_tray
 
 mkdir -p "$work/config" "$work/run" "$work/cwd"
 chmod 700 "$work/run"

@@ -31,3 +31,10 @@ start_x_session() {
   export DISPLAY=":$(head -1 "$work/display")"
   wait_for 100 xwininfo -root || fail "the X server did not come up"
 }
+
+# A notification area to hide into, up before the program looks for one.
+start_tray() {
+  trayer --edge bottom --align right --widthtype request --height 32 >"$work/trayer.log" 2>&1 &
+  pids+=($!)
+  wait_for 100 bash -c 'xwininfo -root -tree | grep -qi "panel\|trayer"' || fail "trayer did not start"
+}
