@@ -4,6 +4,7 @@
 #include "app/Unit_Tamiro.h"
 #include "app/Unit_Var.h"
 #include "platform/os/WakeTimer.h"
+#include "platform/rtl/Exceptions.h"
 #include "records/AlarmRecord.h"
 #include "scheduler/DueMoments.h"
 
@@ -16,6 +17,8 @@ std::optional<TDateTime> TFrm_Tamiro::NextWakeMoment() {
     sections = ScheduleIni->ReadSections();
   } catch (const EConvertError&) {
     return std::nullopt;  // the tick reports the file
+  } catch (const EInOutError&) {
+    return std::nullopt;  // no regular file in its place: the tick reports that too
   }
   std::optional<TDateTime> first;
   for (const std::string& section : sections) {

@@ -8,9 +8,11 @@
 
 #include "app/Unit_Tamiro.h"
 #include "app/Unit_Var.h"
+#include "platform/os/AppId.h"
 #include "platform/os/Registry.h"
 #include "platform/os/VersionInfo.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileReplace.h"
 #include "platform/rtl/Text.h"
 #include "platform/rtl/TextFile.h"
 #include "session/AutostartEntry.h"
@@ -18,7 +20,6 @@
 
 namespace {
 
-const char* const kSettingsKey = ".DEFAULT\\Software\\Korvelund\\Tamiro";
 const char* const kAutostartValue = "Kjyx";  // "true" or "false"; missing is off
 
 struct SessionState {
@@ -94,8 +95,8 @@ void TFrm_Tamiro::RestoreSession() {
   } catch (const SessionUnreadable& error) {
     std::string text = "上次保存的闹钟列表无法恢复：\r\n" + path + "\r\n原因：" + error.what();
     if (!error.Missing) {
-      std::string aside = SetSessionFileAside(path);
-      text += aside.empty() ? "\r\n（无法改名保留）" : "\r\n已改名保留为：\r\n" + aside;
+      std::string aside;
+      text += SetFileAside(path, aside) ? "\r\n已改名保留为：\r\n" + aside : "\r\n（无法改名保留）";
     }
     text += "\r\n闹钟列表从空列表开始。";
     // Told once the window is up, as the settings store does.

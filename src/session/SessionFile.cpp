@@ -19,14 +19,6 @@
 
 namespace {
 
-// Makes the folder and its missing parents, each 0700 as the base-directory rules ask; one that
-// cannot be made is left to the write, which names the reason.
-void MakeFolders(const std::string& file) {
-  const std::string folder = file.substr(0, file.rfind('/'));
-  for (std::size_t i = 1; i <= folder.size(); ++i)
-    if (i == folder.size() || folder[i] == '/') ::mkdir(folder.substr(0, i).c_str(), 0700);
-}
-
 [[noreturn]] void Unreadable(const std::string& reason) { throw SessionUnreadable(reason, false); }
 
 }  // namespace
@@ -43,7 +35,7 @@ std::vector<std::string> SessionLines(const TListView& list, bool started) {
 }
 
 void WriteSessionFile(const std::string& path, const std::vector<std::string>& lines) {
-  MakeFolders(path);
+  MakePerUserFolder(path.substr(0, path.rfind('/') + 1));  // one that cannot be made: the write says why
   SaveLines(path, lines);
 }
 
@@ -80,23 +72,4 @@ KeptSession ReadSessionFile(const std::string& path) {
     kept.Records.push_back(AlarmRecord::FromListSection(file, sections[i]));
   }
   return kept;
-}
-
-std::string SetSessionFileAside(const std::string& path) {
-  for (int n = 1; n < 10000; ++n) {
-    std::string aside = path + ".corrupt-" + std::to_string(n);
-    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
-      NoteFileChanged();
-      return aside;
-    }
-    if (errno == EEXIST) continue;
-    if (errno != EINVAL && errno != ENOSYS) return "";
-    // A file system without the no-replace rename: test first, then rename.
-    struct stat st {};
-    if (::lstat(aside.c_str(), &st) == 0) continue;
-    if (::rename(path.c_str(), aside.c_str()) != 0) return "";
-    NoteFileChanged();
-    return aside;
-  }
-  return "";
 }

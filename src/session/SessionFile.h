@@ -37,6 +37,3 @@ void WriteSessionFile(const std::string& path, const std::vector<std::string>& l
 // SessionUnreadable; a file we wrote is never taken for a part of one.
 KeptSession ReadSessionFile(const std::string& path);
 
-// Moves a file that cannot be used out of the way as "<path>.corrupt-<n>", never over another
-// file. The new name, or "" when it could not be moved.
-std::string SetSessionFileAside(const std::string& path);

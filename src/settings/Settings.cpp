@@ -1,11 +1,11 @@
 // The three stored settings (Log_CHK, Zdbs, Date), their mirrors and the auto-save switch.
 #include "app/Unit_Tamiro.h"
 #include "app/Unit_Var.h"
+#include "platform/os/AppId.h"
 #include "platform/os/Registry.h"
 
 namespace {
 
-const char* const kSettingsKey = ".DEFAULT\\Software\\Korvelund\\Tamiro";
 
 // Inside SaveDate's reload. A key that SaveDate could write but the reload
 // cannot open would otherwise bounce between the two for ever.

@@ -104,22 +104,6 @@ bool ReadWhole(const std::string& path, std::string& out, FileProblem& problem) 
   return ReadRegularFileAt(path, out, kStoreSizeLimit, problem);
 }
 
-// Moves a file we cannot read out of the way under a name not taken yet, never over another.
-bool SetAside(const std::string& path, std::string& aside) {
-  for (int n = 1; n < 10000; ++n) {
-    aside = path + ".corrupt-" + std::to_string(n);
-    if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno == EEXIST) continue;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // A file system without the no-replace rename: test first, then rename.
-    struct stat st {};
-    if (lstat(aside.c_str(), &st) == 0) continue;
-    return rename(path.c_str(), aside.c_str()) == 0;
-  }
-  errno = EEXIST;
-  return false;
-}
-
 enum class LoadResult { Ok, Missing, Unreadable };
 
 LoadResult LoadStore(const std::string& folder, RootKey root, Store& store, bool lockHeld) {
@@ -146,7 +130,7 @@ LoadResult LoadStore(const std::string& folder, RootKey root, Store& store, bool
     return LoadStore(folder, root, store, true);
   }
   std::string aside;
-  if (SetAside(path, aside)) {
+  if (SetFileAside(path, aside)) {
     ReportOnce(aside, Format("设置存储文件 %s 无法解读（第 %d 行：%s），已原样改名为 %s；设置从头开始，如同首次运行。",
                              path.c_str(), error->line, error->reason.c_str(), aside.c_str()));
     if (auto tell = TRegistry::OnStoreSetAside) tell(path, aside);

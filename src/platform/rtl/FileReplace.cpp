@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/rtl/FileIo.h"
@@ -167,4 +168,22 @@ int ReplaceFileWith(const std::string& path, std::string_view bytes, SyncMode sy
   if (linkFailed) error = Attempt(path, bytes, sync, newFileMode, false, linkFailed);
   NoteFileChanged();
   return error;
+}
+
+bool SetFileAside(const std::string& path, std::string& aside) {
+  for (int n = 1; n < 10000; ++n) {
+    aside = path + ".corrupt-" + std::to_string(n);
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) != 0) {
+      if (errno == EEXIST) continue;
+      if (errno != EINVAL && errno != ENOSYS) return false;
+      // A file system without the no-replace rename: test first, then rename.
+      struct stat st {};
+      if (::lstat(aside.c_str(), &st) == 0) continue;
+      if (::rename(path.c_str(), aside.c_str()) != 0) return false;
+    }
+    NoteFileChanged();
+    return true;
+  }
+  errno = EEXIST;
+  return false;
 }

@@ -36,3 +36,8 @@ struct ReplaceSeams {
   bool namelessFiles = true;  // false: write under the hidden name, as where O_TMPFILE is missing
 };
 ReplaceSeams& FileReplaceSeams();
+
+// Moves a file that cannot be used out of the way, as "<path>.corrupt-<n>" under the first n
+// not taken, never over another such file. aside is the new name, or the one the move failed
+// at (errno set) when it returns false.
+bool SetFileAside(const std::string& path, std::string& aside);
