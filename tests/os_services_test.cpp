@@ -25,15 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Polls for what a started program does on its own time; generous so a busy machine passes.
-bool WaitFor(const std::function<bool()>& done) {
-  for (int i = 0; i < 1000; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
-
 class TempDirTest : public ::testing::Test {
  protected:
   void SetUp() override {

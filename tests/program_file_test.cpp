@@ -18,14 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& done) {
-  for (int i = 0; i < 2000; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
-
 const char* StateName(ProgramFileState state) {
   switch (state) {
     case ProgramFileState::Taken: return "Taken";

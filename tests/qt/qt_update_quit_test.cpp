@@ -22,15 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Polls for up to the time given; true once the condition holds.
-bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
-  for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return done();
-}
-
 pid_t StartProbe(const std::string& root, const PageServer& server) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {

@@ -4,12 +4,15 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 // Sets (or, given nullptr, removes) a variable and puts back what was there when it ends.
 class ScopedEnv {
@@ -67,4 +70,14 @@ inline std::string ReadBytes(const std::string& path) {
 }
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Polls for what a program started by a test does on its own time, for up to the limit
+// (generous, so a busy machine passes); true once the condition holds.
+inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return done();
 }
