@@ -175,6 +175,11 @@ TEST(WakeHelperTest, AnyOtherLineIsRefusedAndChangesNothing) {
       EXPECT_LE(std::abs(SecondsLeft(helper.Pid()) - left), 5) << "the timer stays where it was";
     }
   }
+  // A line longer than the helper holds is refused whole, never read from its tail.
+  for (size_t length : {52u, 100u, 4096u}) {
+    SCOPED_TRACE(length);
+    EXPECT_EQ(helper.Ask(std::string(length, 'x') + "12345678\n"), "error bad-line");
+  }
   // A NUL inside a line is refused too.
   EXPECT_EQ(helper.Ask(std::string("1\0" "2\n", 4)), "error bad-line");
   // After all that, a good line still works.
