@@ -13,6 +13,28 @@ class TObject {
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
+// Whatever the user acts on through a backend's User* calls: a control, a menu item, the tray
+// icon, a notification, the application's window. Each kind says when the user can reach it
+// (UserCanAct), and every User* entry starts at IfUserCanAct, so an action the user cannot
+// have made changes nothing and raises nothing, whatever the backend reports.
+class TUserTarget {
+ public:
+  virtual bool UserCanAct() const = 0;
+
+ protected:
+  ~TUserTarget() = default;
+  // The one door of the User* entries: runs the user's action only while the user can reach
+  // this; otherwise nothing happens, and an entry that answers gives `refused`.
+  template <class Action>
+  void IfUserCanAct(Action&& action) const {
+    if (UserCanAct()) action();
+  }
+  template <class Action, class Answer>
+  Answer IfUserCanAct(Action&& action, Answer refused) const {
+    return UserCanAct() ? action() : refused;
+  }
+};
+
 class TComponent : public TObject {
  public:
   TComponent(TComponent* owner, std::string name);

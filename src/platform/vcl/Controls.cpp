@@ -128,7 +128,7 @@ void TButton::Click() {
 }
 
 void TButton::UserClick() {
-  if (UserCanAct()) RunUserEvent(OnClick, this);
+  IfUserCanAct([this] { RunUserEvent(OnClick, this); });
 }
 
 TCheckBox::TCheckBox(TComponent* owner, std::string name, TWinControl* parent, const char* className)
@@ -141,9 +141,10 @@ void TCheckBox::SetChecked(bool checked) {
 }
 
 void TCheckBox::UserToggle() {
-  if (!UserCanAct()) return;
-  SetChecked(!checked_);
-  RunUserEvent(OnChange, this);
+  IfUserCanAct([this] {
+    SetChecked(!checked_);
+    RunUserEvent(OnChange, this);
+  });
 }
 
 TRadioButton::TRadioButton(TComponent* owner, std::string name, TWinControl* parent)
@@ -165,9 +166,10 @@ void TRadioButton::SetChecked(bool checked) {
 }
 
 void TRadioButton::UserClick() {
-  if (!UserCanAct()) return;
-  SetChecked(true);
-  RunUserEvent(OnChange, this);
+  IfUserCanAct([this] {
+    SetChecked(true);
+    RunUserEvent(OnChange, this);
+  });
 }
 
 TLabel::TLabel(TComponent* owner, std::string name, TWinControl* parent, const char* className)
@@ -178,7 +180,7 @@ TLabel::TLabel(TComponent* owner, std::string name, TWinControl* parent, const c
 bool TLabel::IsLink() const { return std::string(className_) == "TsWebLabel"; }
 
 void TLabel::UserClick() {
-  if (UserCanAct()) RunUserEvent(OnClick, this);
+  IfUserCanAct([this] { RunUserEvent(OnClick, this); });
 }
 
 void TEdit::SetText(std::string text) {
@@ -188,7 +190,7 @@ void TEdit::SetText(std::string text) {
 }
 
 void TEdit::UserEdit(std::string text) {
-  if (UserCanAct()) SetText(std::move(text));
+  IfUserCanAct([&] { SetText(std::move(text)); });
 }
 
 TMemo::TMemo(TComponent* owner, std::string name, TWinControl* parent) : TWinControl(owner, std::move(name), parent) {
@@ -196,13 +198,16 @@ TMemo::TMemo(TComponent* owner, std::string name, TWinControl* parent) : TWinCon
 }
 
 bool TMemo::UserKeyPress(char32_t key) {
-  if (!UserCanAct()) return false;
-  if (OnKeyPress) Application->Guard([&] { OnKeyPress(this, key); });
-  return key != 0;
+  return IfUserCanAct(
+      [&] {
+        if (OnKeyPress) Application->Guard([&] { OnKeyPress(this, key); });
+        return key != 0;
+      },
+      false);
 }
 
 void TMemo::UserEdit(const std::string& text) {
-  if (UserCanAct()) Lines.Assign(SplitLines(text));
+  IfUserCanAct([&] { Lines.Assign(SplitLines(text)); });
 }
 
 TComboBox::TComboBox(TComponent* owner, std::string name, TWinControl* parent)
@@ -217,7 +222,7 @@ void TComboBox::SetText(std::string text) {
 }
 
 void TComboBox::UserEdit(std::string text) {
-  if (UserCanAct()) SetText(std::move(text));
+  IfUserCanAct([&] { SetText(std::move(text)); });
 }
 
 TListBox::TListBox(TComponent* owner, std::string name, TWinControl* parent)
@@ -241,7 +246,7 @@ void TDateTimePicker::SetDate(TDateTime date) { SetDateTime(DateOf(date) + Time(
 void TDateTimePicker::SetTime(TDateTime time) { SetDateTime(Date() + TimeOf(time)); }
 
 void TDateTimePicker::UserSetDateTime(TDateTime value) {
-  if (UserCanAct()) SetDateTime(value);
+  IfUserCanAct([&] { SetDateTime(value); });
 }
 
 void TSpinEdit::SetText(std::string text) {
@@ -263,21 +268,26 @@ int TSpinEdit::Value() const {
 void TSpinEdit::SetValue(int value) { SetText(IntToStr(Clamp(value))); }
 
 bool TSpinEdit::UserMayEdit(const std::string& text) {
-  if (!UserCanAct()) return false;
-  // Every character it takes is ASCII, so any byte of a longer UTF-8 character is refused too.
-  bool allowed = std::all_of(text.begin(), text.end(), [](char c) {
-    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-  });
-  if (!allowed && Application) Application->GetBackend().Beep();
-  return allowed;
+  return IfUserCanAct(
+      [&] {
+        // Every character it takes is ASCII, so any byte of a longer UTF-8 character is refused too.
+        bool allowed = std::all_of(text.begin(), text.end(), [](char c) {
+          return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+        });
+        if (!allowed && Application) Application->GetBackend().Beep();
+        return allowed;
+      },
+      false);
 }
 
 void TSpinEdit::UserEdit(std::string text) {
-  if (UserMayEdit(text)) SetText(std::move(text));
+  IfUserCanAct([&] {
+    if (UserMayEdit(text)) SetText(std::move(text));
+  });
 }
 
 void TSpinEdit::UserStep(int delta) {
-  if (UserCanAct()) SetValue(Clamp(static_cast<long long>(Value()) + delta));
+  IfUserCanAct([&] { SetValue(Clamp(static_cast<long long>(Value()) + delta)); });
 }
 
 std::vector<TTabSheet*> TPageControl::Pages() const {
@@ -294,7 +304,9 @@ void TPageControl::SetActivePageIndex(int index) {
 }
 
 void TPageControl::UserSelectPage(int index) {
-  if (UserCanAct() && index >= 0 && index < static_cast<int>(Pages().size())) SetActivePageIndex(index);
+  IfUserCanAct([&] {
+    if (index >= 0 && index < static_cast<int>(Pages().size())) SetActivePageIndex(index);
+  });
 }
 
 void TStatusPanel::SetText(std::string value) {

@@ -3,7 +3,9 @@
 // Two rules hold for every control. A change event comes only from the user's
 // own action (the User* functions a backend calls), never from code setting the
 // state. Running a click from code (Click()) runs the handler even when the
-// control is disabled; a user's click on a disabled or hidden control does nothing.
+// control is disabled; a user's action on a control the user cannot reach (disabled or
+// hidden, under a disabled or hidden parent, on a page not showing) does nothing: every
+// User* entry starts at IfUserCanAct (TUserTarget, Component.h).
 #pragma once
 
 #include <string>
@@ -26,7 +28,7 @@ class EInvalidOperation : public Exception {
 // is put; alBottom lies along the bottom edge at the whole client width, keeping its height.
 enum class TAlign { alNone, alBottom };
 
-class TControl : public TComponent {
+class TControl : public TComponent, public TUserTarget {
  public:
   TControl(TComponent* owner, std::string name, TWinControl* parent);
   // Tells the backend it is gone and leaves its parent's list of children.
@@ -52,9 +54,10 @@ class TControl : public TComponent {
   void SetVisible(bool visible);
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
-  // Visible and enabled, and so are all parents: the user can reach it.
+  // Visible, and so are all parents, each on the page its page control shows.
   bool Showing() const;
-  bool UserCanAct() const;
+  // Showing, and enabled with all its parents: the user can reach it.
+  bool UserCanAct() const override;
 
   const std::string& Caption() const { return caption_; }
   void SetCaption(std::string caption);

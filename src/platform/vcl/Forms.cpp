@@ -155,10 +155,12 @@ void TApplication::Restore() {
 }
 
 void TApplication::UserMinimized() {
-  if (OnMinimize)
-    OnMinimize();
-  else
-    minimized_ = true;
+  IfUserCanAct([this] {
+    if (OnMinimize)
+      OnMinimize();
+    else
+      minimized_ = true;
+  });
 }
 
 TDateTime Now() { return Application->Now(); }

@@ -73,7 +73,7 @@ class TForm : public TWinControl {
   bool destroyed_ = false;
 };
 
-class TApplication {
+class TApplication : public TUserTarget {
  public:
   explicit TApplication(Backend& backend);
   ~TApplication();
@@ -104,6 +104,8 @@ class TApplication {
   void Restore();
   // The user minimized the window through its frame or the taskbar.
   void UserMinimized();
+  // The user can minimize only a window that is up.
+  bool UserCanAct() const override { return !minimized_; }
   // Set by the tray icon, which takes over minimizing.
   std::function<void()> OnMinimize;
 

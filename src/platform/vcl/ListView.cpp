@@ -84,19 +84,21 @@ TListItem* TListView::Selected() const {
 }
 
 void TListView::UserCheck(int index, bool checked) {
-  if (UserCanAct() && index >= 0 && index < Count()) {
+  IfUserCanAct([&] {
+    if (index < 0 || index >= Count()) return;
     TListItem* item = Item(index);
     Application->Guard([&] { item->SetChecked(checked); });
-  }
+  });
 }
 
 void TListView::UserSelect(int index) {
-  if (!UserCanAct()) return;
-  Application->Guard([&] {
-    if (index >= 0 && index < Count())
-      Item(index)->SetSelected(true);
-    else if (TListItem* selected = Selected())
-      selected->SetSelected(false);
+  IfUserCanAct([&] {
+    Application->Guard([&] {
+      if (index >= 0 && index < Count())
+        Item(index)->SetSelected(true);
+      else if (TListItem* selected = Selected())
+        selected->SetSelected(false);
+    });
   });
 }
 

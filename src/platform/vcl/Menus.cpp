@@ -13,7 +13,9 @@ void TMenuItem::Click() {
 }
 
 void TMenuItem::UserClick() {
-  if (enabled_ && !IsSeparator() && OnClick) Application->Guard([this] { OnClick(this); });
+  IfUserCanAct([this] {
+    if (OnClick) Application->Guard([this] { OnClick(this); });
+  });
 }
 
 TMenuItem* TPopupMenu::Add(std::string name, std::string caption) {

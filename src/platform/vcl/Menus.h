@@ -6,7 +6,7 @@
 
 #include "platform/vcl/Component.h"
 
-class TMenuItem : public TComponent {
+class TMenuItem : public TComponent, public TUserTarget {
  public:
   TMenuItem(TComponent* owner, std::string name, std::string caption);
   const std::string& Caption() const { return caption_; }
@@ -19,7 +19,9 @@ class TMenuItem : public TComponent {
   void SetChecked(bool checked) { checked_ = checked; }  // Does not raise OnClick.
   TNotifyEvent OnClick;
   void Click();      // from code: runs even when disabled
-  void UserClick();  // from the menu: only when enabled
+  void UserClick();  // from the menu
+  // An enabled item that is not a separator: a menu item has no parent control to ask.
+  bool UserCanAct() const override { return enabled_ && !IsSeparator(); }
 
  private:
   std::string caption_;

@@ -19,9 +19,11 @@ void TNotifier::Close() {
 }
 
 void TNotifier::UserAction() {
-  // An answer to a notification already taken away comes too late to count.
-  if (!showing_ || ActionCaption.empty()) return;
-  if (OnAction) Application->Guard([this] { OnAction(this); });
+  IfUserCanAct([this] {
+    if (!ActionCaption.empty() && OnAction) Application->Guard([this] { OnAction(this); });
+  });
 }
 
-void TNotifier::UserDismissed() { showing_ = false; }
+void TNotifier::UserDismissed() {
+  IfUserCanAct([this] { showing_ = false; });
+}

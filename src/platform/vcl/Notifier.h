@@ -10,7 +10,7 @@
 // How insistently the desktop shows it (the notification servers' low, normal and critical).
 enum TNotifyUrgency { nuLow = 0, nuNormal = 1, nuCritical = 2 };
 
-class TNotifier : public TComponent {
+class TNotifier : public TComponent, public TUserTarget {
  public:
   TNotifier(TComponent* owner, std::string name);
   // Takes a notification still shown away with it.
@@ -40,6 +40,8 @@ class TNotifier : public TComponent {
   void UserAction();
   // The desktop took it away (the user dismissed it, or it expired). Raises nothing.
   void UserDismissed();
+  // An answer to a notification already taken away comes too late to count.
+  bool UserCanAct() const override { return showing_; }
 
  private:
   bool showing_ = false;

@@ -76,12 +76,14 @@ void TTrayIcon::Changed() {
 }
 
 void TTrayIcon::UserMouseUp(MouseButton button, int x, int y) {
-  if (button == MouseButton::Left) {
-    if (OnClick) Application->Guard([this] { OnClick(this); });
-  } else if (button == MouseButton::Right && PopupMenuOn == imRightClickUp && PopupMenu) {
-    Application->GetBackend().BringActiveWindowToFront();
-    PopupMenu->Popup(x, y);
-  }
+  IfUserCanAct([&] {
+    if (button == MouseButton::Left) {
+      if (OnClick) Application->Guard([this] { OnClick(this); });
+    } else if (button == MouseButton::Right && PopupMenuOn == imRightClickUp && PopupMenu) {
+      Application->GetBackend().BringActiveWindowToFront();
+      PopupMenu->Popup(x, y);
+    }
+  });
 }
 
 void TTrayIcon::Minimize() { Application->Minimize(Hide && Application->GetBackend().TrayAvailable()); }

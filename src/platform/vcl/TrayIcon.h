@@ -18,7 +18,7 @@ enum TTrayIconMessage {
 
 enum class MouseButton { Left, Right, Middle };
 
-class TTrayIcon : public TComponent {
+class TTrayIcon : public TComponent, public TUserTarget {
  public:
   TTrayIcon(TComponent* owner, std::string name);
   ~TTrayIcon() override;
@@ -50,6 +50,8 @@ class TTrayIcon : public TComponent {
   TNotifyEvent OnClick;
   // A mouse button released over the icon.
   void UserMouseUp(MouseButton button, int x, int y);
+  // Only an icon in the tray is there to click.
+  bool UserCanAct() const override { return visible_; }
 
   // The application disappears into the tray, or comes back to the front.
   void Minimize();
