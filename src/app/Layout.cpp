@@ -281,7 +281,6 @@ void TFrm_Tamiro::BuildComponents() {
   TrayIcon1->SetHint(std::string("Harwen（") + kWebSite + "）━电子闹钟");
   TrayIcon1->PopupMenu = PopupMenu1;
   TrayIcon1->PopupMenuOn = imRightClickUp;
-  TrayIcon1->RestoreOn = imNone;
   TrayIcon1->Hide = true;
   TrayIcon1->SetIcons(iglIcons1);
   TrayIcon1->SetIconIndex(0);

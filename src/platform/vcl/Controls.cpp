@@ -317,6 +317,5 @@ void TStatusPanel::SetText(std::string value) {
 
 void TStatusBar::AddPanel(std::string text, int width) {
   panels_.push_back(TStatusPanel{std::move(text), width, this});
-  for (auto& panel : panels_) panel.bar = this;  // the vector may have moved them
   Changed();
 }

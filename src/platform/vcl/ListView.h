@@ -66,10 +66,7 @@ class TListView : public TWinControl {
 
   std::vector<TListColumn> Columns;
   bool Checkboxes = true;
-  bool GridLines = true;
-  bool RowSelect = true;
   bool MultiSelect = false;
-  bool ReadOnly = true;
 
   int Count() const { return static_cast<int>(items_.size()); }
   TListItem* Item(int index) const { return items_.at(index).get(); }

@@ -11,10 +11,8 @@ class TImageList;
 class TPopupMenu;
 class TTimer;
 
-enum TTrayIconMessage {
-  imClick, imDoubleClick, imMouseDown, imMouseUp, imLeftClickUp,
-  imLeftDoubleClick, imRightClickUp, imRightDoubleClick, imNone
-};
+// When the icon opens its menu: as the right button is released over it, or never.
+enum TTrayIconMessage { imRightClickUp, imNone };
 
 enum class MouseButton { Left, Right, Middle };
 
@@ -30,7 +28,6 @@ class TTrayIcon : public TComponent, public TUserTarget {
   void SetHint(std::string hint);
   TPopupMenu* PopupMenu = nullptr;
   TTrayIconMessage PopupMenuOn = imRightClickUp;
-  TTrayIconMessage RestoreOn = imNone;
   bool Hide = true;  // minimizing also hides the taskbar button
 
   TImageList* Icons() const { return icons_; }
