@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -290,6 +291,10 @@ std::vector<Row> Rows() {
       if (barrier.reach == entry.reach) rows.push_back({&entry, &barrier});
   }
   return rows;
+}
+
+void PrintTo(const Row& row, std::ostream* out) {
+  *out << row.entry->name << " " << (row.barrier ? row.barrier->name : "reachable");
 }
 
 class UserGuardTest : public ::testing::TestWithParam<Row> {};
