@@ -78,6 +78,17 @@ struct World {
 
 std::string Said(bool taken) { return taken ? "taken" : "refused"; }
 
+// The user's edit of a control that keeps one text (an edit, a combo box, a spin edit).
+template <class Kind>
+void EditText(World& w, const char* text) {
+  auto* c = w.Make<Kind>();
+  w.act = [c, text] {
+    c->UserEdit(text);
+    return "";
+  };
+  w.state = [c] { return c->Text(); };
+}
+
 // What the user can reach of each kind, and so which barriers apply to it.
 enum class Reach { Control, MenuItem, TrayIcon, Notification, Window };
 
@@ -120,12 +131,7 @@ const std::vector<Entry>& Entries() {
          c->OnClick = w.count;
          w.act = [c] { c->UserClick(); return ""; };
        }},
-      {"TEdit_UserEdit", Reach::Control,
-       [](World& w) {
-         auto* c = w.Make<TEdit>();
-         w.act = [c] { c->UserEdit("起床"); return ""; };
-         w.state = [c] { return c->Text(); };
-       }},
+      {"TEdit_UserEdit", Reach::Control, [](World& w) { EditText<TEdit>(w, "起床"); }},
       {"TMemo_UserKeyPress", Reach::Control,
        [](World& w) {
          auto* c = w.Make<TMemo>();
@@ -139,12 +145,7 @@ const std::vector<Entry>& Entries() {
          w.act = [c] { c->UserEdit("起床\r\n上班"); return ""; };
          w.state = [c] { return c->Lines.Text(); };
        }},
-      {"TComboBox_UserEdit", Reach::Control,
-       [](World& w) {
-         auto* c = w.Make<TComboBox>();
-         w.act = [c] { c->UserEdit("nl.mp3"); return ""; };
-         w.state = [c] { return c->Text(); };
-       }},
+      {"TComboBox_UserEdit", Reach::Control, [](World& w) { EditText<TComboBox>(w, "nl.mp3"); }},
       {"TDateTimePicker_UserSetDateTime", Reach::Control,
        [](World& w) {
          auto* c = w.Make<TDateTimePicker>(TDateTimeKind::dtkTime);
@@ -163,12 +164,7 @@ const std::vector<Entry>& Entries() {
          w.act = [c] { return Said(c->UserMayEdit("7x")); };
        },
        "refused"},
-      {"TSpinEdit_UserEdit", Reach::Control,
-       [](World& w) {
-         auto* c = w.Make<TSpinEdit>();
-         w.act = [c] { c->UserEdit("42"); return ""; };
-         w.state = [c] { return c->Text(); };
-       }},
+      {"TSpinEdit_UserEdit", Reach::Control, [](World& w) { EditText<TSpinEdit>(w, "42"); }},
       {"TSpinEdit_UserStep", Reach::Control,
        [](World& w) {
          auto* c = w.Make<TSpinEdit>();
