@@ -2,85 +2,88 @@
 #include <functional>
 
 #include "TamiroFixture.h"
+#include "app/Placements.h"
 
 namespace {
 
+// The places themselves are the layout's table (app/Placements.h); these are told apart from it,
+// so a control built as the wrong kind, on the wrong parent or in the wrong order shows here.
 struct Placed {
   const char* name;
   const char* kind;
   const char* parent;
-  int left, top, width, height, tab;
+  int tab;
   const char* caption;
 };
 
 const Placed kLayout[] = {
-    {"Btn_Sz", "TsButton", "Frm_Tamiro", 40, 200, 65, 25, 0, "设置"},
-    {"Btn_Add", "TsButton", "Frm_Tamiro", 460, 250, 60, 25, 1, "添加"},
-    {"Btn_Cancel", "TsButton", "Frm_Tamiro", 460, 300, 60, 25, 2, "重置"},
-    {"Btn_del", "TsButton", "Frm_Tamiro", 144, 200, 65, 25, 3, "删除"},
-    {"Btn_Clear", "TsButton", "Frm_Tamiro", 248, 200, 65, 25, 4, "清空"},
-    {"Btn_StopNl", "TsButton", "Frm_Tamiro", 352, 200, 65, 25, 5, "停止铃声"},
-    {"Chk_Zd", "TsCheckBox", "Frm_Tamiro", 456, 205, 73, 17, 6, "整点报时"},
-    {"Btn_ExeUpdate", "TsButton", "Frm_Tamiro", 460, 350, 60, 25, 7, "在线升级"},
-    {"xz", "TxpPageControl", "Frm_Tamiro", 6, 238, 451, 155, 8, ""},
-    {"xpGroupBox5", "TxpGroupBox", "Frm_Tamiro", 8, 4, 518, 185, 9, "记录列表"},
-    {"sBar", "TsStatusBar", "Frm_Tamiro", 0, 386, 534, 21, 10, ""},
-    {"List_Box", "TListBox", "Frm_Tamiro", 0, 189, 20, 20, 11, ""},
-    {"Chk_Qx", "TsCheckBox", "Frm_Tamiro", 459, 3, 49, 17, 12, "全选"},
-    {"Memo_Save", "TMemo", "Frm_Tamiro", 0, 208, 20, 20, 13, ""},
-    {"Btn_Start", "TsButton", "xpGroupBox5", 449, 25, 60, 25, 0, "启动"},
-    {"Btn_Stop", "TsButton", "xpGroupBox5", 449, 65, 60, 25, 1, "终止"},
-    {"Btn_List_Save", "TsButton", "xpGroupBox5", 449, 105, 60, 25, 2, "保存"},
-    {"Btn_List_Open", "TsButton", "xpGroupBox5", 449, 145, 60, 25, 3, "读取"},
-    {"List_Tamiro", "TListView", "xpGroupBox5", 10, 18, 433, 156, 4, ""},
-    {"xpGroupBox3", "TxpGroupBox", "xpTabSheet1", 40, 6, 369, 51, 0, "响铃方式"},
-    {"sRadioButton2", "TsRadioButton", "xpGroupBox3", 16, 19, 73, 17, 0, "只响一次"},
-    {"sRadioButton1", "TsRadioButton", "xpGroupBox3", 110, 19, 73, 17, 1, "每天都响"},
-    {"sRadioButton3", "TsRadioButton", "xpGroupBox3", 208, 19, 73, 17, 2, "周一到五"},
-    {"sRadioButton4", "TsRadioButton", "xpGroupBox3", 302, 19, 49, 17, 3, "周末"},
-    {"xpGroupBox4", "TxpGroupBox", "xpTabSheet1", 40, 68, 369, 48, 1, "时间设置"},
-    {"sLabel8", "TsLabel", "xpGroupBox4", 24, 21, 84, 12, -1, "请选择日期时间"},
-    {"DateTime_Date", "TDateTimePicker", "xpGroupBox4", 136, 18, 100, 20, 0, ""},
-    {"DateTime_Time", "TDateTimePicker", "xpGroupBox4", 254, 18, 90, 20, 1, ""},
-    {"sLabel2", "TsLabel", "xpTabSheet2", 16, 8, 84, 12, -1, "请选择闹钟铃声"},
-    {"nzls", "TEdit", "xpTabSheet2", 16, 24, 401, 20, 0, ""},
-    {"Btn_OpenNl", "TsBitBtn", "xpTabSheet2", 416, 26, 17, 15, 1, ""},
-    {"nlplay", "TsButton", "xpTabSheet2", 304, 46, 40, 20, 2, "播放"},
-    {"nlzt", "TsButton", "xpTabSheet2", 348, 46, 40, 20, 3, "暂停"},
-    {"nlstop", "TsButton", "xpTabSheet2", 392, 46, 40, 20, 4, "停止"},
-    {"sLabel14", "TsLabel", "xpTabSheet2", 16, 62, 108, 12, -1, "请选择整点报时铃声"},
-    {"zdls", "TEdit", "xpTabSheet2", 16, 78, 401, 20, 5, ""},
-    {"Btn_OpenZd", "TsBitBtn", "xpTabSheet2", 416, 77, 17, 15, 6, ""},
-    {"zdplay", "TsButton", "xpTabSheet2", 304, 101, 40, 20, 7, "播放"},
-    {"zdzt", "TsButton", "xpTabSheet2", 348, 101, 40, 20, 8, "暂停"},
-    {"zdstop", "TsButton", "xpTabSheet2", 392, 101, 40, 20, 9, "停止"},
-    {"tx", "TsCheckBox", "xpTabSheet3", 24, 16, 193, 17, 0, "到预定时间是否提醒要做什么事"},
-    {"sLabel1", "TsLabel", "xpTabSheet3", 24, 44, 72, 12, -1, "请输入或选择"},
-    {"shijian", "TsComboBox", "xpTabSheet3", 24, 60, 193, 20, 1, ""},
-    {"Btn_Gj", "TsButton", "xpTabSheet4", 192, 99, 90, 25, 0, "开始记时"},
-    {"xpGroupBox1", "TxpGroupBox", "xpTabSheet4", 32, 9, 393, 80, 1, "时间设置"},
-    {"Chk_Kjyx", "TsCheckBox", "xpTabSheet4", 32, 103, 97, 17, 2, "开机自动运行"},
-    {"RadioButton1", "TsRadioButton", "xpGroupBox1", 24, 19, 97, 17, 0, "指定关机时间"},
-    {"DateTime_Date_Gj", "TDateTimePicker", "xpGroupBox1", 158, 18, 100, 20, 1, ""},
-    {"DateTime_Time_Gj", "TDateTimePicker", "xpGroupBox1", 278, 18, 90, 20, 2, ""},
-    {"RadioButton2", "TsRadioButton", "xpGroupBox1", 24, 48, 121, 17, 3, "从计时后多长时间"},
-    {"SpinEdit_H_Gj", "TSpinEdit", "xpGroupBox1", 158, 46, 50, 21, 4, ""},
-    {"Label1", "TLabel", "xpGroupBox1", 213, 50, 12, 12, -1, "时"},
-    {"SpinEdit_M_Gj", "TSpinEdit", "xpGroupBox1", 230, 46, 50, 21, 5, ""},
-    {"Label2", "TLabel", "xpGroupBox1", 285, 50, 12, 12, -1, "分"},
-    {"SpinEdit_S_Gj", "TSpinEdit", "xpGroupBox1", 302, 46, 50, 21, 6, ""},
-    {"Label4", "TLabel", "xpGroupBox1", 357, 50, 12, 12, -1, "秒"},
-    {"Memo_Update", "TMemo", "xpTabSheet5", 8, 8, 433, 113, 0, ""},
-    {"Memo_Log", "TMemo", "xpTabSheet6", 8, 8, 433, 89, 0, ""},
-    {"Btn_Log_Save", "TsButton", "xpTabSheet6", 296, 101, 65, 25, 1, "保存日志"},
-    {"Btn_Log_Clear", "TsButton", "xpTabSheet6", 376, 101, 65, 25, 2, "清空日志"},
-    {"CheckBox_Log", "TsCheckBox", "xpTabSheet6", 7, 104, 281, 18, 3, "自动保存日志（保存到根目录下的Tamiro.Log）"},
-    {"sLabel12", "TsLabel", "xpTabSheet7", 80, 22, 36, 12, -1, "版本："},
-    {"xpGroupBox2", "TxpGroupBox", "xpTabSheet7", 260, 6, 177, 109, 4, "联系作者"},
-    {"sWebLabel1", "TsWebLabel", "xpGroupBox2", 20, 17, 132, 12, -1, "www.example.com"},
-    {"sWebLabel3", "TsWebLabel", "xpGroupBox2", 20, 40, 102, 12, -1, "velora@example.org"},
-    {"sWebLabel2", "TsWebLabel", "xpGroupBox2", 20, 61, 84, 12, -1, "hw@example.com"},
-    {"sWebLabel4", "TsWebLabel", "xpGroupBox2", 21, 82, 54, 12, -1, "QQ:10001"},
+    {"Btn_Sz", "TsButton", "Frm_Tamiro", 0, "设置"},
+    {"Btn_Add", "TsButton", "Frm_Tamiro", 1, "添加"},
+    {"Btn_Cancel", "TsButton", "Frm_Tamiro", 2, "重置"},
+    {"Btn_del", "TsButton", "Frm_Tamiro", 3, "删除"},
+    {"Btn_Clear", "TsButton", "Frm_Tamiro", 4, "清空"},
+    {"Btn_StopNl", "TsButton", "Frm_Tamiro", 5, "停止铃声"},
+    {"Chk_Zd", "TsCheckBox", "Frm_Tamiro", 6, "整点报时"},
+    {"Btn_ExeUpdate", "TsButton", "Frm_Tamiro", 7, "在线升级"},
+    {"xz", "TxpPageControl", "Frm_Tamiro", 8, ""},
+    {"xpGroupBox5", "TxpGroupBox", "Frm_Tamiro", 9, "记录列表"},
+    {"sBar", "TsStatusBar", "Frm_Tamiro", 10, ""},
+    {"List_Box", "TListBox", "Frm_Tamiro", 11, ""},
+    {"Chk_Qx", "TsCheckBox", "Frm_Tamiro", 12, "全选"},
+    {"Memo_Save", "TMemo", "Frm_Tamiro", 13, ""},
+    {"Btn_Start", "TsButton", "xpGroupBox5", 0, "启动"},
+    {"Btn_Stop", "TsButton", "xpGroupBox5", 1, "终止"},
+    {"Btn_List_Save", "TsButton", "xpGroupBox5", 2, "保存"},
+    {"Btn_List_Open", "TsButton", "xpGroupBox5", 3, "读取"},
+    {"List_Tamiro", "TListView", "xpGroupBox5", 4, ""},
+    {"xpGroupBox3", "TxpGroupBox", "xpTabSheet1", 0, "响铃方式"},
+    {"sRadioButton2", "TsRadioButton", "xpGroupBox3", 0, "只响一次"},
+    {"sRadioButton1", "TsRadioButton", "xpGroupBox3", 1, "每天都响"},
+    {"sRadioButton3", "TsRadioButton", "xpGroupBox3", 2, "周一到五"},
+    {"sRadioButton4", "TsRadioButton", "xpGroupBox3", 3, "周末"},
+    {"xpGroupBox4", "TxpGroupBox", "xpTabSheet1", 1, "时间设置"},
+    {"sLabel8", "TsLabel", "xpGroupBox4", -1, "请选择日期时间"},
+    {"DateTime_Date", "TDateTimePicker", "xpGroupBox4", 0, ""},
+    {"DateTime_Time", "TDateTimePicker", "xpGroupBox4", 1, ""},
+    {"sLabel2", "TsLabel", "xpTabSheet2", -1, "请选择闹钟铃声"},
+    {"nzls", "TEdit", "xpTabSheet2", 0, ""},
+    {"Btn_OpenNl", "TsBitBtn", "xpTabSheet2", 1, ""},
+    {"nlplay", "TsButton", "xpTabSheet2", 2, "播放"},
+    {"nlzt", "TsButton", "xpTabSheet2", 3, "暂停"},
+    {"nlstop", "TsButton", "xpTabSheet2", 4, "停止"},
+    {"sLabel14", "TsLabel", "xpTabSheet2", -1, "请选择整点报时铃声"},
+    {"zdls", "TEdit", "xpTabSheet2", 5, ""},
+    {"Btn_OpenZd", "TsBitBtn", "xpTabSheet2", 6, ""},
+    {"zdplay", "TsButton", "xpTabSheet2", 7, "播放"},
+    {"zdzt", "TsButton", "xpTabSheet2", 8, "暂停"},
+    {"zdstop", "TsButton", "xpTabSheet2", 9, "停止"},
+    {"tx", "TsCheckBox", "xpTabSheet3", 0, "到预定时间是否提醒要做什么事"},
+    {"sLabel1", "TsLabel", "xpTabSheet3", -1, "请输入或选择"},
+    {"shijian", "TsComboBox", "xpTabSheet3", 1, ""},
+    {"Btn_Gj", "TsButton", "xpTabSheet4", 0, "开始记时"},
+    {"xpGroupBox1", "TxpGroupBox", "xpTabSheet4", 1, "时间设置"},
+    {"Chk_Kjyx", "TsCheckBox", "xpTabSheet4", 2, "开机自动运行"},
+    {"RadioButton1", "TsRadioButton", "xpGroupBox1", 0, "指定关机时间"},
+    {"DateTime_Date_Gj", "TDateTimePicker", "xpGroupBox1", 1, ""},
+    {"DateTime_Time_Gj", "TDateTimePicker", "xpGroupBox1", 2, ""},
+    {"RadioButton2", "TsRadioButton", "xpGroupBox1", 3, "从计时后多长时间"},
+    {"SpinEdit_H_Gj", "TSpinEdit", "xpGroupBox1", 4, ""},
+    {"Label1", "TLabel", "xpGroupBox1", -1, "时"},
+    {"SpinEdit_M_Gj", "TSpinEdit", "xpGroupBox1", 5, ""},
+    {"Label2", "TLabel", "xpGroupBox1", -1, "分"},
+    {"SpinEdit_S_Gj", "TSpinEdit", "xpGroupBox1", 6, ""},
+    {"Label4", "TLabel", "xpGroupBox1", -1, "秒"},
+    {"Memo_Update", "TMemo", "xpTabSheet5", 0, ""},
+    {"Memo_Log", "TMemo", "xpTabSheet6", 0, ""},
+    {"Btn_Log_Save", "TsButton", "xpTabSheet6", 1, "保存日志"},
+    {"Btn_Log_Clear", "TsButton", "xpTabSheet6", 2, "清空日志"},
+    {"CheckBox_Log", "TsCheckBox", "xpTabSheet6", 3, "自动保存日志（保存到根目录下的Tamiro.Log）"},
+    {"sLabel12", "TsLabel", "xpTabSheet7", -1, "版本："},
+    {"xpGroupBox2", "TxpGroupBox", "xpTabSheet7", 4, "联系作者"},
+    {"sWebLabel1", "TsWebLabel", "xpGroupBox2", -1, "www.example.com"},
+    {"sWebLabel3", "TsWebLabel", "xpGroupBox2", -1, "velora@example.org"},
+    {"sWebLabel2", "TsWebLabel", "xpGroupBox2", -1, "hw@example.com"},
+    {"sWebLabel4", "TsWebLabel", "xpGroupBox2", -1, "QQ:10001"},
 };
 
 class LayoutTest : public TamiroTest {};
@@ -88,20 +91,50 @@ class LayoutTest : public TamiroTest {};
 TEST_F(LayoutTest, EveryControlSitsWhereTheLayoutPutsIt) {
   StartAt("2026-03-02 08:00:00");
   F().SetHeight(443);  // the layout is drawn unfolded; the docked status bar follows the height
+  for (const Placement& place : kPlacements) {
+    SCOPED_TRACE(std::string(place.Name));
+    auto* control = dynamic_cast<TControl*>(F().FindComponent(std::string(place.Name)));
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->Left(), place.Left);
+    EXPECT_EQ(control->Top(), place.Top);
+    EXPECT_EQ(control->Width(), place.Width);
+    EXPECT_EQ(control->Height(), place.Height);
+    EXPECT_EQ(control->TabOrder, place.TabOrder);
+  }
   for (const Placed& p : kLayout) {
     SCOPED_TRACE(p.name);
+    EXPECT_NE(FindPlacement(p.name), nullptr);
     auto* control = dynamic_cast<TControl*>(F().FindComponent(p.name));
     ASSERT_NE(control, nullptr);
     EXPECT_STREQ(control->ClassName(), p.kind);
     ASSERT_NE(control->Parent(), nullptr);
     EXPECT_EQ(control->Parent()->Name(), p.parent);
-    EXPECT_EQ(control->Left(), p.left);
-    EXPECT_EQ(control->Top(), p.top);
-    EXPECT_EQ(control->Width(), p.width);
-    EXPECT_EQ(control->Height(), p.height);
     EXPECT_EQ(control->TabOrder, p.tab);
     EXPECT_EQ(control->Caption(), p.caption);
   }
+}
+
+// Every control but the pages (which their page control places) has its entry in the table, and
+// lies inside its parent: on a page, inside the page control.
+TEST_F(LayoutTest, EveryControlIsPlacedByTheTableInsideItsParent) {
+  StartAt("2026-03-02 08:00:00");
+  F().SetHeight(443);
+  int placed = 0;
+  for (TComponent* component : F().Components()) {
+    auto* control = dynamic_cast<TControl*>(component);
+    if (!control || dynamic_cast<TTabSheet*>(control)) continue;
+    SCOPED_TRACE(control->Name());
+    EXPECT_NE(FindPlacement(control->Name()), nullptr);
+    ++placed;
+    const TWinControl* area = control->Parent();
+    ASSERT_NE(area, nullptr);
+    if (dynamic_cast<const TTabSheet*>(area)) area = area->Parent();
+    EXPECT_GE(control->Left(), 0);
+    EXPECT_GE(control->Top(), 0);
+    EXPECT_LE(control->Left() + control->Width(), area->ClientWidth()) << "inside " << area->Name();
+    EXPECT_LE(control->Top() + control->Height(), area->ClientHeight()) << "inside " << area->Name();
+  }
+  EXPECT_EQ(placed, static_cast<int>(std::size(kPlacements)));
 }
 
 TEST_F(LayoutTest, TheStatusBarKeepsToTheBottomEdgeAtTheClientWidth) {

@@ -36,6 +36,10 @@ void ResetUnit_Tamiro() {
 
 void TFrm_Tamiro::FormCreate(TObject*) {
   HideAtLogin();
+  // Today, here and for the pickers below, goes through its text and back under the desk's
+  // conventions, not straight from the clock: a desk that cannot read the program's own date
+  // and time texts stops the start here, at its first step, with the conversion error that every
+  // later read of such a text (the stored Date, an alarm time, the power-off moment) would raise.
   LogDay = StrToDate(FormatDateTime("yyyy-mm-dd", Date()));
   WatchSettingsStore();
   LoadSettings();

@@ -187,6 +187,11 @@ class TFrm_Tamiro : public TForm {
   // --- activity log
   void AppendLogLine(const std::string& message, LogVariant variant);
   void WriteDayHeader(LogVariant variant);
+  // Where a new day of the log begins: at start-up (the first run, a start on a later day), or
+  // at the running clock's turn of the day.
+  enum class LogDayStart { AtStartUp, AtClockTick };
+  // A new log day: LogDay is stored as Date and its header reaches the log file.
+  void BeginLogDay(LogDayStart where);
   void StartupDayCheck();
   void Btn_Log_ClearClick(TObject* Sender);
   void Btn_Log_SaveClick(TObject* Sender);
@@ -202,6 +207,13 @@ class TFrm_Tamiro : public TForm {
   void sRadioButton2Change(TObject* Sender);
   void sRadioButton3Change(TObject* Sender);
   void sRadioButton4Change(TObject* Sender);
+  // The moment set on a date and a time picker, "yyyy-mm-dd HH:NN:SS" (an alarm's, the power-off's).
+  static std::string PickedMoment(const TDateTimePicker& date, const TDateTimePicker& time);
+  // A moment already past is refused: the box "你设置的时间已经过去了，请重新设置！" and both
+  // pickers back at now. True when it was refused.
+  bool RefusePastMoment(const std::string& moment, TDateTimePicker& date, TDateTimePicker& time);
+  // An empty list is told in the box "列表中没有记录！"; true when it was.
+  bool TellIfListEmpty();
   // --- record-list files
   void Btn_List_SaveClick(TObject* Sender);
   void Btn_List_OpenClick(TObject* Sender);
@@ -235,6 +247,8 @@ class TFrm_Tamiro : public TForm {
   void XaudioPlayer1NotifyStreamDuration(TObject* Sender, uint32_t Duration);
   void XaudioPlayer1NotifyRefusedInput(TObject* Sender, const std::string& Message);
   void StartRinging(const std::string& soundPath, const std::string& ringSource);
+  // The end-of-stream watcher starts afresh for the sound just played, a ring's or a preview's.
+  void StartRingWatcher(const std::string& ringSource);
   // A row's stop action, shared by both rows: the sound ends, the row is idle, the watcher stops.
   void StopRowSound(const SoundRow& row);
   // Ends the blinking: the steady clock, at the next animation step or at once. The animation

@@ -32,6 +32,9 @@ void TFrm_Tamiro::Chk_ZdChange(TObject*) {
 void TFrm_Tamiro::Time_ZdTimer(TObject*) {
   TDateTime now = Now();
   std::string time = FormatDateTime("HH:NN:SS", now);
+  // The time's text against the 24 full-hour texts written with ":", not the clock's minutes and
+  // seconds: on a desk whose time separator is another character no hour matches, and the chime
+  // stays as silent there as it always was.
   bool fullHour = false;
   for (int hour = 0; hour < 24 && !fullHour; ++hour) fullHour = time == Format("%.2d:00:00", hour);
   if (!fullHour) return;

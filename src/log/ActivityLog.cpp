@@ -27,12 +27,18 @@ void TFrm_Tamiro::WriteDayHeader(LogVariant variant) {
   AppendLine(LogFile, "【" + DateToStr(LogDay) + "】", variant);
 }
 
+void TFrm_Tamiro::BeginLogDay(LogDayStart where) {
+  // The order shows only when a write fails. At start-up a store that cannot keep the day stops
+  // before the header; at the turn of the day a header the append-only write cannot make (no log
+  // file) leaves the day stored as it was, so the next start writes that header.
+  if (where == LogDayStart::AtClockTick) WriteDayHeader(LogVariant::AppendOnly);
+  DateValue = DateToStr(LogDay);
+  SaveDate();
+  if (where == LogDayStart::AtStartUp) WriteDayHeader(LogVariant::CreateIfMissing);
+}
+
 void TFrm_Tamiro::StartupDayCheck() {
-  if (StrToDate(DateValue) < LogDay) {
-    DateValue = DateToStr(LogDay);
-    SaveDate();
-    WriteDayHeader(LogVariant::CreateIfMissing);
-  }
+  if (StrToDate(DateValue) < LogDay) BeginLogDay(LogDayStart::AtStartUp);
 }
 
 void TFrm_Tamiro::Btn_Log_ClearClick(TObject*) {

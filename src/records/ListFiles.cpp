@@ -33,10 +33,7 @@ struct ListIniRelease {
 }  // namespace
 
 void TFrm_Tamiro::Btn_List_SaveClick(TObject*) {
-  if (List_Tamiro->Count() == 0) {
-    Application->MessageBox(this, "列表中没有记录！", "无记录", MB_OK | MB_ICONINFORMATION);
-    return;
-  }
+  if (TellIfListEmpty()) return;
   SaveDialog_Tamiro->Filter = kListFilter;
   SaveDialog_Tamiro->InitialDir = WriteDir();
   // Composed afresh each time, so a cancelled or failed save leaves nothing behind for the next.

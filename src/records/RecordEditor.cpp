@@ -1,5 +1,6 @@
 // The record editor beside the list: add, delete, clear, select all, reset, the
-// reminder text box and the ring-mode choice.
+// reminder text box and the ring-mode choice; the refusal of a moment already past and
+// the box of an empty list, which the timed power-off and "保存" use too.
 #include "app/Unit_Tamiro.h"
 #include "app/Unit_Var.h"
 #include "records/AlarmRecord.h"
@@ -18,25 +19,37 @@ void TFrm_Tamiro::Btn_AddClick(TObject*) {
                 : sRadioButton1->Checked() ? RingMode::kEveryDay
                 : sRadioButton3->Checked() ? RingMode::kWeekdays
                                            : RingMode::kWeekend;
-  std::string time = FormatDateTime("HH:NN:SS", DateTime_Time->Time());
-  NewAlarmTime = once ? FormatDateTime("yyyy-mm-dd", DateTime_Date->Date()) + " " + time : time;
-  if (once) {
-    if (NewAlarmTime < TimeStamp(Now())) {  // byte-wise, as unsigned characters
-      Application->MessageBox(this, "你设置的时间已经过去了，请重新设置！", "错误", MB_OK | MB_ICONERROR);
-      DateTime_Date->SetDate(Date());
-      DateTime_Time->SetTime(TimeOf(WholeSeconds(Now())));
-      return;
-    }
-  }
+  NewAlarmTime =
+      once ? PickedMoment(*DateTime_Date, *DateTime_Time) : FormatDateTime("HH:NN:SS", DateTime_Time->Time());
+  if (once && RefusePastMoment(NewAlarmTime, *DateTime_Date, *DateTime_Time)) return;
   // The new row is row RecordCount, the count of rows; it stays unticked.
   AlarmRecord{NewAlarmTime, NewRingMode, shijian->Text(), nzls->Text(), false}.ToRow(*List_Tamiro->Add());
   ++RecordCount;
   AppendLogLine("添加了一条记录至列表．", LogVariant::CreateIfMissing);
 }
 
+std::string TFrm_Tamiro::PickedMoment(const TDateTimePicker& date, const TDateTimePicker& time) {
+  return FormatDateTime("yyyy-mm-dd", date.Date()) + " " + FormatDateTime("HH:NN:SS", time.Time());
+}
+
+bool TFrm_Tamiro::RefusePastMoment(const std::string& moment, TDateTimePicker& date, TDateTimePicker& time) {
+  // Both texts have the same fixed layout, so comparing them byte by byte (as unsigned
+  // characters) orders them in time; the current second itself is not past.
+  if (!(moment < TimeStamp(Now()))) return false;
+  Application->MessageBox(this, "你设置的时间已经过去了，请重新设置！", "错误", MB_OK | MB_ICONERROR);
+  date.SetDate(Date());
+  time.SetTime(TimeOf(WholeSeconds(Now())));
+  return true;
+}
+
+bool TFrm_Tamiro::TellIfListEmpty() {
+  if (List_Tamiro->Count() != 0) return false;
+  Application->MessageBox(this, "列表中没有记录！", "无记录", MB_OK | MB_ICONINFORMATION);
+  return true;
+}
+
 void TFrm_Tamiro::Btn_delClick(TObject*) {
-  if (List_Tamiro->Count() == 0) {
-    Application->MessageBox(this, "列表中没有记录！", "无记录", MB_OK | MB_ICONINFORMATION);
+  if (TellIfListEmpty()) {
     Chk_Qx->SetChecked(false);
     return;
   }
@@ -52,10 +65,7 @@ void TFrm_Tamiro::Btn_delClick(TObject*) {
 }
 
 void TFrm_Tamiro::Btn_ClearClick(TObject*) {
-  if (List_Tamiro->Count() == 0) {
-    Application->MessageBox(this, "列表中没有记录！", "无记录", MB_OK | MB_ICONINFORMATION);
-    return;
-  }
+  if (TellIfListEmpty()) return;
   List_Tamiro->Clear();
   Chk_Qx->SetChecked(false);
   RecordCount = 0;

@@ -11,7 +11,8 @@
 
 namespace {
 
-// Whether the record's mode lets it ring today. Unknown modes never ring.
+// Whether the record's mode lets it ring today, asked by the day's name (ModeAllowsOn says
+// why). Unknown modes never ring.
 bool ModeAllowsToday(const std::string& mode) { return ModeAllowsOn(mode, Date()); }
 
 long long WholeSecondsOf(TDateTime value) { return std::llround(value * 86400.0); }

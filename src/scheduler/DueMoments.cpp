@@ -39,7 +39,9 @@ void ForEachDue(const std::string& mode, TDateTime alarm, long long first, long 
 
 }  // namespace
 
-// By the day's name in the desk's conventions, as the tick has always asked.
+// By the day's name in the desk's conventions, not its number, as the tick has always asked:
+// on a desk whose long day names are not "星期一" … "星期日", a "周一到五" or "周末" record
+// never rings, as it never has; the day's number would start ringing it there.
 bool ModeAllowsOn(const std::string& mode, TDateTime day) {
   if (mode == RingMode::kOnce || mode == RingMode::kEveryDay) return true;
   if (mode != RingMode::kWeekdays && mode != RingMode::kWeekend) return false;

@@ -46,11 +46,7 @@ void TFrm_Tamiro::LoadSettings() {
   LogChkValue = registry.ReadString("Log_CHK");
   ZdbsValue = registry.ReadString("Zdbs");
   DateValue = registry.ReadString("Date");
-  if (DateValue.empty()) {
-    DateValue = DateToStr(LogDay);
-    SaveDate();
-    WriteDayHeader(LogVariant::CreateIfMissing);
-  }
+  if (DateValue.empty()) BeginLogDay(LogDayStart::AtStartUp);
   if (LogChkValue == "false") {
     CheckBox_Log->SetChecked(false);
   } else if (LogChkValue.empty()) {

@@ -18,9 +18,7 @@ void TFrm_Tamiro::Timer_GjTimer(TObject*) {
   TDateTime today = StrToDate(FormatDateTime("yyyy-mm-dd", Now()));
   if (today > LogDay) {
     LogDay = today;
-    WriteDayHeader(LogVariant::AppendOnly);
-    DateValue = DateToStr(LogDay);
-    SaveDate();
+    BeginLogDay(LogDayStart::AtClockTick);
   }
 
   // The moment is matched as text to the second: a tick that misses its second

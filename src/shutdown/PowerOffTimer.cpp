@@ -20,16 +20,9 @@ void TFrm_Tamiro::Btn_GjClick(TObject*) {
         Application->MessageBox(this, "现在设置为立刻关闭计算机，是否继续？", "是否关机",
                                 MB_YESNO | MB_ICONINFORMATION) != IDYES)
       return;
-    // Both texts have the same fixed layout, so comparing them byte by byte orders
-    // them in time. The clock is read after the question: a late Yes can make it past.
-    std::string moment = FormatDateTime("yyyy-mm-dd", DateTime_Date_Gj->Date()) + " " +
-                         FormatDateTime("HH:NN:SS", DateTime_Time_Gj->Time());
-    if (moment < TimeStamp(Now())) {
-      Application->MessageBox(this, "你设置的时间已经过去了，请重新设置！", "错误", MB_OK | MB_ICONERROR);
-      DateTime_Date_Gj->SetDate(Date());
-      DateTime_Time_Gj->SetTime(TimeOf(WholeSeconds(Now())));
-      return;
-    }
+    // The clock is read after the question: a late Yes can make the moment past.
+    std::string moment = PickedMoment(*DateTime_Date_Gj, *DateTime_Time_Gj);
+    if (RefusePastMoment(moment, *DateTime_Date_Gj, *DateTime_Time_Gj)) return;
     // Read back before arming, so a text the conventions cannot read arms nothing.
     TDateTime at = StrToDateTime(moment);
     ShutdownMode = smAtMoment;

@@ -31,9 +31,7 @@ void PlayRow(TFrm_Tamiro& f, const TFrm_Tamiro::SoundRow& row) {
   row.Pause->SetEnabled(true);
   row.Stop->SetEnabled(true);
   row.OtherPlay->SetEnabled(false);
-  EndHitCount = 0;
-  RingSource = row.Source;
-  f.Time_Ls->SetInterval(1600);
+  f.StartRingWatcher(row.Source);
 }
 
 void PauseRow(TFrm_Tamiro& f, const TFrm_Tamiro::SoundRow& row) {

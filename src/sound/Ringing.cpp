@@ -8,6 +8,14 @@
 #include "platform/audio/XaudioPlayer.h"
 #include "platform/rtl/Text.h"
 
+namespace {
+
+// How often the watcher looks at the player: a sound has ended once two looks in a row find it
+// at its length, so it stops between 1.6 and 3.2 s after its last sample.
+constexpr int kRingWatchIntervalMs = 1600;
+
+}  // namespace
+
 void TFrm_Tamiro::XaudioPlayer1NotifyInputTimecode(TObject*, uint8_t Hours, uint8_t Minutes, uint8_t Seconds,
                                                     uint8_t) {
   PlayPositionText = Format("%.2d:%.2d:%.2d", Hours, Minutes, Seconds);
@@ -29,11 +37,15 @@ void TFrm_Tamiro::XaudioPlayer1NotifyStreamDuration(TObject*, uint32_t Duration)
 void TFrm_Tamiro::StartRinging(const std::string& soundPath, const std::string& ringSource) {
   XaudioPlayer1->Open(soundPath);
   XaudioPlayer1->Play();
-  RingSource = ringSource;
-  Time_Ls->SetInterval(1600);
+  StartRingWatcher(ringSource);
   Btn_StopNl->SetEnabled(true);
-  EndHitCount = 0;
   TrayIcon1->SetIcons(iglIcons);
+}
+
+void TFrm_Tamiro::StartRingWatcher(const std::string& ringSource) {
+  RingSource = ringSource;
+  EndHitCount = 0;
+  Time_Ls->SetInterval(kRingWatchIntervalMs);
 }
 
 // A row's "停止" (nlstopClick, zdstopClick), pressed or clicked by the watcher: the row turns
