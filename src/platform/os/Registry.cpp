@@ -62,11 +62,7 @@ std::string StorePath(const std::string& folder, RootKey root) {
 bool ReportOnce(const std::string& path, const std::string& message) {
   static std::mutex mutex;
   static std::set<std::string> reported;
-  struct stat st {};
-  std::string identity = path;
-  if (stat(path.c_str(), &st) == 0)
-    identity += Format("|%ju|%ju|%jd|%ld|%jd", static_cast<uintmax_t>(st.st_dev), static_cast<uintmax_t>(st.st_ino),
-                       static_cast<intmax_t>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec, static_cast<intmax_t>(st.st_size));
+  const std::string identity = path + "|" + FileStamp::TextAt(path);
   {
     std::lock_guard<std::mutex> lock(mutex);
     if (!reported.insert(identity).second) return false;
@@ -99,11 +95,6 @@ class FolderLock {
 // (a device's endless bytes, something else put in its place) is refused.
 constexpr std::size_t kStoreSizeLimit = std::size_t{16} << 20;
 
-// Never waits on a FIFO nor reads a device: only a regular file within the bound.
-bool ReadWhole(const std::string& path, std::string& out, FileProblem& problem) {
-  return ReadRegularFileAt(path, out, kStoreSizeLimit, problem);
-}
-
 enum class LoadResult { Ok, Missing, Unreadable };
 
 LoadResult LoadStore(const std::string& folder, RootKey root, Store& store, bool lockHeld) {
@@ -112,7 +103,8 @@ LoadResult LoadStore(const std::string& folder, RootKey root, Store& store, bool
   const std::string path = StorePath(folder, root);
   std::string bytes;
   FileProblem problem;
-  if (!ReadWhole(path, bytes, problem)) {
+  // Never waits on a FIFO nor reads a device: only a regular file within the bound.
+  if (!ReadRegularFileAt(path, bytes, kStoreSizeLimit, problem)) {
     if (problem.refusal == FileRefusal::SystemError && (problem.error == ENOENT || problem.error == ENOTDIR))
       return LoadResult::Missing;
     const std::string message =

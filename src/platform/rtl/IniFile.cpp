@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <ctime>
 #include <unordered_map>
 
 #include "platform/rtl/Exceptions.h"
@@ -18,44 +17,6 @@
 #include "platform/rtl/TextFile.h"
 
 namespace {
-
-// What a stat tells about the file; any difference means it has changed.
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  timespec modified{};
-  timespec changed{};
-
-  static FileIdentity Of(const struct stat& st) {
-    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
-  }
-  // The same file at the same length: all a file this object alone appended to can be
-  // checked by, as its times are not read back after each line.
-  bool SameFileAndSize(const FileIdentity& o) const { return device == o.device && inode == o.inode && size == o.size; }
-  bool operator==(const FileIdentity& o) const {
-    return device == o.device && inode == o.inode && size == o.size &&
-           modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
-           changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
-  }
-};
-
-long long Nanoseconds(const timespec& t) { return t.tv_sec * 1000000000LL + t.tv_nsec; }
-
-// File times advance in steps of the kernel's coarse clock (whole seconds on
-// some file systems), so a file changed twice within one step keeps one time.
-// A copy read within that step of the last change cannot be trusted on the
-// stat alone: the next read compares the bytes as well.
-bool ReadTooSoonAfterChange(const timespec& changed) {
-  timespec now{};
-  timespec resolution{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  clock_getres(CLOCK_REALTIME_COARSE, &resolution);
-  long long step = changed.tv_nsec == 0 ? 1000000000LL : std::max(Nanoseconds(resolution), 1000000LL);
-  long long sinceChange = Nanoseconds(now) - Nanoseconds(changed);
-  // A time far in the future cannot collide with a change made now.
-  return sinceChange < 2 * step && sinceChange > -1000000000LL;
-}
 
 std::string_view TrimView(std::string_view text) {
   while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
@@ -115,7 +76,7 @@ struct TIniFile::Snapshot {
   bool unreadable = false;  // there but not readable: a write must not replace it blindly
   std::string refusal;      // a file that is no regular file, or too large: why, naming it
   bool utf8 = false;        // read as UTF-8 (a record list from a Linux editor), not GBK
-  FileIdentity identity;
+  FileStamp identity;
   bool suspect = false;  // read too soon after a change; see ReadTooSoonAfterChange
   // The copy is what this object itself wrote, and `identity` the file as it left it (after
   // an appended line, its length counted rather than read back). A write may trust it on
@@ -248,7 +209,7 @@ const TIniFile::Snapshot& TIniFile::LoadFromFile(Purpose purpose) const {
     return *cache_;
   }
   if (cache_ && cache_->exists) {
-    const FileIdentity now = FileIdentity::Of(st);
+    const FileStamp now = FileStamp::Of(st);
     if (purpose == Purpose::Write && cache_->ownWrite && cache_->identity.SameFileAndSize(now)) return *cache_;
     if (!cache_->suspect && cache_->identity == now) return *cache_;
   }
@@ -287,7 +248,7 @@ const TIniFile::Snapshot& TIniFile::LoadFromFile(Purpose purpose) const {
     fresh->exists = true;
     cache_ = std::move(fresh);
   }
-  cache_->identity = FileIdentity::Of(st);
+  cache_->identity = FileStamp::Of(st);
   cache_->suspect = ReadTooSoonAfterChange(st.st_ctim);
   cache_->ownWrite = false;
   return *cache_;
@@ -350,7 +311,7 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
   fresh->Parse(std::move(bytes));
   struct stat st {};
   fresh->exists = ::stat(fileName_.c_str(), &st) == 0;
-  fresh->identity = FileIdentity::Of(st);
+  fresh->identity = FileStamp::Of(st);
   fresh->suspect = ReadTooSoonAfterChange(st.st_ctim);
   fresh->ownWrite = fresh->exists;
   cache_ = std::move(fresh);
@@ -387,7 +348,7 @@ bool TIniFile::TryAppend(const std::string& section, const std::string& key, con
     if (appendFd_ < 0) throw EIniFileException("Unable to write to " + fileName_);
     appendDevice_ = opened.st_dev;
     appendInode_ = opened.st_ino;
-    snapshot.identity = FileIdentity::Of(opened);
+    snapshot.identity = FileStamp::Of(opened);
     // The length the copy knows: should another writer have added to the file meanwhile,
     // the next write finds another length and reads the file again.
     snapshot.identity.size = static_cast<off_t>(snapshot.bytes.size());
