@@ -19,6 +19,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileIo.h"
 #include "platform/rtl/FileReplace.h"
+#include "platform/rtl/Path.h"
 #include "platform/rtl/Text.h"
 
 using regfile::Key;
@@ -34,11 +35,11 @@ std::function<void(const std::string&, const std::string&)> TRegistry::OnStoreUn
 std::string RegistryFolder() {
   // A relative XDG_CONFIG_HOME is to be ignored, like an unset one.
   const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config && config[0] == '/') return std::string(config) + "/tamiro";
+  if (config && config[0] == '/') return JoinPath(config, "tamiro");
   const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return std::string(home) + "/.config/tamiro";
+  if (home && home[0] == '/') return JoinPath(home, ".config/tamiro");
   if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
-    return std::string(pw->pw_dir) + "/.config/tamiro";
+    return JoinPath(pw->pw_dir, ".config/tamiro");
   return "";
 }
 
@@ -54,7 +55,7 @@ const char* RootName(RootKey root) {
 }
 
 std::string StorePath(const std::string& folder, RootKey root) {
-  return folder + "/" + RootName(root) + ".reg";
+  return JoinPath(folder, std::string(RootName(root)) + ".reg");
 }
 
 // Each troubled file is reported once; it is known by where it is and what it holds. True when
