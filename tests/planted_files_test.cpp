@@ -101,6 +101,26 @@ TEST_F(PlantedFilesTest, AFifoInPlaceOfTheScheduleIsToldOnce) {
   EXPECT_EQ(*said, "无法读取文件＂" + schedule + "＂：" + kFifoReason + "。\nstill armed");
 }
 
+// A FIFO in place of the kept list while "开机自动运行" is on: the start names it, sets it aside
+// and starts with an empty list.
+TEST_F(PlantedFilesTest, AFifoAtTheKeptListIsNamedSetAsideAndTheListStartsEmpty) {
+  const std::string kept = Root() + "/data/tamiro/session.List";
+  auto said = Story([&] {
+    StartAt("2026-03-02 08:15:30");
+    F().numkj->UserClick();  // switched on: the kept list is written from now on
+    Quit();
+    fs::remove(kept);
+    Fifo(kept);
+    AnswerBoxAtStart(IDOK);
+    StartAt("2026-03-02 08:15:30");
+    Ui().ProcessMessages();
+    return "rows " + std::to_string(F().List_Tamiro->Count()) + (fs::is_fifo(kept + ".corrupt-1") ? " set aside" : "");
+  });
+  ASSERT_TRUE(said) << "the start waited on the FIFO";
+  EXPECT_EQ(*said, "上次保存的闹钟列表无法恢复：\r\n" + kept + "\r\n原因：" + kFifoReason +
+                       "\r\n已改名保留为：\r\n" + kept + ".corrupt-1\r\n闹钟列表从空列表开始。\nrows 0 set aside");
+}
+
 // A FIFO or a device chosen as the alarm sound: the preview stays silent and the user is told
 // which file it was, once the click has done its work; a missing sound stays silent, untold, as
 // ever.

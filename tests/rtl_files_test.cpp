@@ -14,6 +14,7 @@
 
 #include "ScratchFolder.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Path.h"
 #include "platform/rtl/TextFile.h"
 
 namespace {
@@ -56,6 +57,23 @@ std::optional<IoFailure> AppendFailure(const std::string& path, const std::strin
     return IoFailure{e.what(), e.ErrorCode};
   }
   return std::nullopt;
+}
+
+// Folders come from settings and the environment with or without a final slash; the path
+// never doubles it, and an empty folder stands for the root.
+TEST(JoinPathTest, OneSlashBetweenFolderAndName) {
+  const struct {
+    const char* folder;
+    const char* name;
+    const char* path;
+  } cases[] = {
+      {"/a", "b", "/a/b"},     {"/a/", "b", "/a/b"},         {"/a", "", "/a/"},
+      {"", "b", "/b"},         {"/", "b.reg", "/b.reg"},     {"/a/b", ".c/d", "/a/b/.c/d"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + " + " + c.name);
+    EXPECT_EQ(JoinPath(c.folder, c.name), c.path);
+  }
 }
 
 TEST_F(TextFileTest, CreateIfMissingCreatesThenAppendsGbkLines) {

@@ -270,8 +270,10 @@ TEST(IniReadPassTest, ChecksOncePerPassAndAgainInANestedPass) {
     }
     std::remove(path.c_str());
     EXPECT_EQ(ini.ReadString("a", "k"), "22");
-    ini.Forget();
-    EXPECT_EQ(ini.ReadString("a", "k"), "") << "after Forget the deleted file reads empty";
+    {
+      TIniFile::ReadPass again(ini);
+      EXPECT_EQ(ini.ReadString("a", "k"), "") << "a fresh look finds the deleted file empty";
+    }
   }
   write("[a]\r\nk=333\r\n");
   EXPECT_EQ(ini.ReadString("a", "k"), "333") << "outside a pass every read checks";

@@ -2,7 +2,7 @@
 #include "app/FilePlaces.h"
 
 #include "platform/os/FileLayout.h"
-#include "platform/vcl/Forms.h"
+#include "platform/vcl/Application.h"
 
 namespace {
 

@@ -240,7 +240,6 @@ void TFrm_Tamiro::BuildComponents() {
   OpenDialog_Tamiro = new TOpenDialog(this, "OpenDialog_Tamiro");
   SaveDialog_Tamiro = new TSaveDialog(this, "SaveDialog_Tamiro");
   XaudioPlayer1 = new TXaudioPlayer(this, "XaudioPlayer1");
-  XaudioPlayer1->Priority = 3;
   XaudioPlayer1->XaudioPath = "xaudio.dll";
   XaudioPlayer1->Post = [](std::function<void()> work) { Application->GetBackend().Post(std::move(work)); };
   XaudioPlayer1->OnNotifyInputTimecode = ON(XaudioPlayer1NotifyInputTimecode);

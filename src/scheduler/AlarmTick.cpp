@@ -1,10 +1,10 @@
 // The alarm tick: every second the schedule file is read back and each armed
 // record whose second has come rings by its ring mode.
 #include <cmath>
-#include <filesystem>
 
 #include "app/Unit_Tamiro.h"
 #include "app/Unit_Var.h"
+#include "platform/rtl/FileIo.h"
 #include "platform/rtl/Text.h"
 #include "records/AlarmRecord.h"
 #include "scheduler/DueMoments.h"
@@ -17,20 +17,12 @@ bool ModeAllowsToday(const std::string& mode) { return ModeAllowsOn(mode, Date()
 
 long long WholeSecondsOf(TDateTime value) { return std::llround(value * 86400.0); }
 
-// The file as it stands: any write changes its size or its time.
-std::string FileMark(const std::string& path) {
-  std::error_code error;
-  auto size = std::filesystem::file_size(path, error);
-  auto time = std::filesystem::last_write_time(path, error).time_since_epoch().count();
-  return std::to_string(size) + "|" + std::to_string(time) + "|";
-}
-
 }  // namespace
 
 // Reported once, before the box opens (the ticks inside it find it reported), and
 // again only when the file has changed and is still bad.
 void TFrm_Tamiro::ReportBadSchedule(const std::exception& error) {
-  std::string mark = FileMark(ScheduleIni->FileName()) + error.what();
+  std::string mark = FileStamp::TextAt(ScheduleIni->FileName()) + "|" + error.what();
   if (mark != reportedBadSchedule_) {
     reportedBadSchedule_ = std::move(mark);
     Application->ShowException(error);

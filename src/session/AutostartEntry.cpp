@@ -12,6 +12,7 @@
 #include "platform/os/FileLayout.h"
 #include "platform/rtl/FileIo.h"
 #include "platform/rtl/FileReplace.h"
+#include "platform/rtl/Path.h"
 
 namespace {
 
@@ -19,9 +20,7 @@ std::string ConfigHome() {
   // A relative $XDG_CONFIG_HOME is invalid and ignored, as the base-directory rules say.
   const char* value = std::getenv("XDG_CONFIG_HOME");
   if (value && value[0] == '/') return value;
-  std::string home = SystemFolderFacts().Home;
-  if (!home.empty() && home.back() == '/') home.pop_back();
-  return home + "/.config";
+  return JoinPath(SystemFolderFacts().Home, ".config");
 }
 
 // The characters that make the desktop-entry rules ask for a quoted argument.
@@ -29,7 +28,7 @@ bool NeedsQuotes(char c) { return std::strchr(" \t\"'\\><~|&;$*?#()`", c) != nul
 
 }  // namespace
 
-std::string AutostartEntryPath() { return ConfigHome() + "/autostart/" + kDesktopEntryId + ".desktop"; }
+std::string AutostartEntryPath() { return JoinPath(ConfigHome(), std::string("autostart/") + kDesktopEntryId + ".desktop"); }
 
 std::string DesktopExecProgram(const std::string& program) {
   if (program.empty()) return "";

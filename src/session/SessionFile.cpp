@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,15 +40,16 @@ void WriteSessionFile(const std::string& path, const std::vector<std::string>& l
 
 KeptSession ReadSessionFile(const std::string& path) {
   // Opened first for the reason the user is told: the ini reader takes any failure for no file.
-  int fd = OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Never waiting on a FIFO; a folder keeps the system's own reason, as other refusals their text.
+  FileProblem problem;
+  const int fd = OpenRegularFile(path, O_RDONLY | O_CLOEXEC, problem, 0, kTextFileSizeLimit);
   if (fd < 0) {
-    if (errno == ENOENT) throw SessionUnreadable("文件不存在", true);
-    Unreadable(std::strerror(errno));
+    if (problem.refusal == FileRefusal::SystemError && problem.error == ENOENT)
+      throw SessionUnreadable("文件不存在", true);
+    const bool systemReason = problem.refusal == FileRefusal::SystemError || problem.refusal == FileRefusal::Directory;
+    Unreadable(systemReason ? std::strerror(problem.error) : FileProblemText(problem));
   }
-  struct stat st {};
-  const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
   ::close(fd);
-  if (folder) Unreadable(std::strerror(EISDIR));
 
   TIniFile file(path);
   TIniFile::ReadPass pass(file);

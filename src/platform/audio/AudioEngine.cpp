@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileIo.h"
 
 std::unique_ptr<AudioEngine> StagedEngineLoader::Load(const std::string& path) {
@@ -16,9 +15,11 @@ std::unique_ptr<AudioEngine> StagedEngineLoader::Load(const std::string& path) {
                            std::to_string(kEngineApiVersion.Minor) + ", Got " + std::to_string(got.Major) + "." +
                            std::to_string(got.Minor));
   std::unique_ptr<AudioEngine> engine = CreatePlayer();
-  if (!engine) throw EXaudioException("Cannot Start Xaudio Player");
+  if (!engine) throw CannotStartPlayer();
   return engine;
 }
+
+EXaudioException CannotStartPlayer() { return EXaudioException("Cannot Start Xaudio Player"); }
 
 Timecode TimecodeOfFrames(int64_t frames, int rate) {
   Timecode t;

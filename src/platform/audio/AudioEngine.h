@@ -2,15 +2,18 @@
 // reports to, and the loader that brings it up or says why it cannot.
 //
 // Packaging: the engine that plays for the user (SndfileEngine) is linked into
-// the program; nothing is looked up on disk. Loading keeps the three steps of a
-// shared library (load the file, check its interface version, create the
-// player) so that each step's failure has its own text, and so that tests can
-// make any step fail with a loader of their own.
+// the program; nothing is looked up on disk, so its loader only creates the
+// player (BuiltinEngineLoader). An engine in a shared library of its own is
+// loaded in three steps (load the file, check its interface version, create the
+// player), each failure with its own text (StagedEngineLoader); the tests'
+// virtual engine is loaded so, and can make any step fail.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "platform/rtl/Exceptions.h"
 
 // Where an engine reports; each engine documents the thread it calls from.
 class EngineSink {
@@ -49,6 +52,9 @@ class EngineLoader {
   // Throws EXaudioException with the text of the step that failed.
   virtual std::unique_ptr<AudioEngine> Load(const std::string& path) = 0;
 };
+
+// The error of a player that cannot be created: "Cannot Start Xaudio Player".
+EXaudioException CannotStartPlayer();
 
 // A loader in the three steps; Load turns each step's failure into its text:
 // "Cannot Load Xaudio DLL (path)", "Xaudio DLL API Mismatch\rExpected 3.8, Got M.m",

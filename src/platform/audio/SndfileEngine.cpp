@@ -262,10 +262,10 @@ std::shared_ptr<EngineLoader> BuiltinEngineLoader::Shared() {
   return loader;
 }
 
-std::unique_ptr<AudioEngine> BuiltinEngineLoader::CreatePlayer() {
+std::unique_ptr<AudioEngine> BuiltinEngineLoader::Load(const std::string&) {
   try {
     return std::make_unique<SndfileEngine>(options_);
   } catch (const std::system_error&) {
-    return nullptr;
+    throw CannotStartPlayer();
   }
 }

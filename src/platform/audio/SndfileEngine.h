@@ -40,18 +40,17 @@ class SndfileEngine : public AudioEngine {
   std::unique_ptr<Impl> impl_;
 };
 
-// The built-in engine as a loader: there is no file to load, it reports the
-// expected version, and fails to start only when its thread cannot be created.
-class BuiltinEngineLoader : public StagedEngineLoader {
+// The built-in engine as a loader: linked into the program, it has no file to
+// load nor a version to check, and fails to start only when its thread cannot
+// be created (CannotStartPlayer).
+class BuiltinEngineLoader : public EngineLoader {
  public:
   explicit BuiltinEngineLoader(SndfileEngineOptions options = {}) : options_(std::move(options)) {}
   // The loader the program uses.
   static std::shared_ptr<EngineLoader> Shared();
 
- protected:
-  bool LoadLibrary(const std::string& path) override { return true; }
-  EngineVersion ApiVersion() override { return kEngineApiVersion; }
-  std::unique_ptr<AudioEngine> CreatePlayer() override;
+  // The path names no file here.
+  std::unique_ptr<AudioEngine> Load(const std::string& path) override;
 
  private:
   SndfileEngineOptions options_;

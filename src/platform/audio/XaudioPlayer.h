@@ -24,9 +24,8 @@ class TXaudioPlayer : public TComponent {
   TXaudioPlayer(TComponent* owner, std::string name);
   ~TXaudioPlayer() override;
 
-  // Kept for the layout; the engine's thread priority is its own.
-  int Priority = 3;
-  // Handed to the loader; the built-in engine needs no file.
+  // Handed to the loader, which names it when the library cannot be loaded; the built-in
+  // engine is linked into the program and needs no file.
   std::string XaudioPath = "xaudio.dll";
 
   std::function<void(TObject* Sender, uint8_t Hours, uint8_t Minutes, uint8_t Seconds, uint8_t Fractions)>

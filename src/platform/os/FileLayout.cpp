@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/rtl/Path.h"
+
 namespace {
 
 std::string Env(const char* name) {
@@ -25,11 +27,6 @@ std::string HomeFolder() {
   if (getpwuid_r(getuid(), &entry, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir)
     return found->pw_dir;
   return "";
-}
-
-std::string WithSlash(std::string folder) {
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  return folder;
 }
 
 // "/opt/tamiro/bin/" gives "/opt/tamiro/"; "" where the folder is not called bin.
@@ -80,8 +77,8 @@ FileLayout DecideFileLayout(const std::string& programDir, const FolderFacts& fa
 std::string PerUserDataFolder(const FolderFacts& facts) {
   // A relative $XDG_DATA_HOME is invalid and ignored, as the base-directory rules say.
   std::string base = !facts.DataHome.empty() && facts.DataHome[0] == '/' ? facts.DataHome
-                                                                        : WithSlash(facts.Home) + ".local/share";
-  return WithSlash(base) + "tamiro/";
+                                                                        : JoinPath(facts.Home, ".local/share");
+  return JoinPath(base, "tamiro/");
 }
 
 void MakePerUserFolder(const std::string& folder) {
@@ -91,5 +88,5 @@ void MakePerUserFolder(const std::string& folder) {
     path = folder.substr(0, i);
     if (!path.empty()) ::mkdir(path.c_str(), 0700);  // an existing one keeps its mode
   }
-  ::mkdir((WithSlash(folder) + "Update").c_str(), 0700);
+  ::mkdir(JoinPath(folder, "Update").c_str(), 0700);
 }

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/vcl/Forms.h"
+#include "platform/vcl/Application.h"
 
 namespace {
 

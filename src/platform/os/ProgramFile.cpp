@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/rtl/FileIo.h"
+#include "platform/rtl/Path.h"
 
 OpenedProgram& OpenedProgram::operator=(OpenedProgram&& other) noexcept {
   if (this != &other) {
@@ -57,8 +58,8 @@ void MakeRunnable(int fd) {
 
 PrivateProgramCopy::PrivateProgramCopy(const std::string& parent, const std::string& name, std::string_view bytes,
                                        std::size_t limit) {
-  const std::string pattern = parent + (parent.empty() || parent.back() != '/' ? "/" : "") + "tamiro-XXXXXX";
-  path_ = pattern + "/" + name;
+  const std::string pattern = JoinPath(parent, "tamiro-XXXXXX");
+  path_ = JoinPath(pattern, name);
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (!::mkdtemp(buffer.data())) {
@@ -66,7 +67,7 @@ PrivateProgramCopy::PrivateProgramCopy(const std::string& parent, const std::str
     return;
   }
   folder_ = buffer.data();
-  path_ = folder_ + "/" + name;
+  path_ = JoinPath(folder_, name);
   ::chmod(folder_.c_str(), 0700);  // mkdtemp's own mode, in case a umask took more
   int writer = OpenRetrying(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
   if (writer < 0) {

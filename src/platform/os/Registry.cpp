@@ -19,6 +19,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileIo.h"
 #include "platform/rtl/FileReplace.h"
+#include "platform/rtl/Path.h"
 #include "platform/rtl/Text.h"
 
 using regfile::Key;
@@ -34,11 +35,11 @@ std::function<void(const std::string&, const std::string&)> TRegistry::OnStoreUn
 std::string RegistryFolder() {
   // A relative XDG_CONFIG_HOME is to be ignored, like an unset one.
   const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config && config[0] == '/') return std::string(config) + "/tamiro";
+  if (config && config[0] == '/') return JoinPath(config, "tamiro");
   const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return std::string(home) + "/.config/tamiro";
+  if (home && home[0] == '/') return JoinPath(home, ".config/tamiro");
   if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
-    return std::string(pw->pw_dir) + "/.config/tamiro";
+    return JoinPath(pw->pw_dir, ".config/tamiro");
   return "";
 }
 
@@ -54,7 +55,7 @@ const char* RootName(RootKey root) {
 }
 
 std::string StorePath(const std::string& folder, RootKey root) {
-  return folder + "/" + RootName(root) + ".reg";
+  return JoinPath(folder, std::string(RootName(root)) + ".reg");
 }
 
 // Each troubled file is reported once; it is known by where it is and what it holds. True when
@@ -62,11 +63,7 @@ std::string StorePath(const std::string& folder, RootKey root) {
 bool ReportOnce(const std::string& path, const std::string& message) {
   static std::mutex mutex;
   static std::set<std::string> reported;
-  struct stat st {};
-  std::string identity = path;
-  if (stat(path.c_str(), &st) == 0)
-    identity += Format("|%ju|%ju|%jd|%ld|%jd", static_cast<uintmax_t>(st.st_dev), static_cast<uintmax_t>(st.st_ino),
-                       static_cast<intmax_t>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec, static_cast<intmax_t>(st.st_size));
+  const std::string identity = path + "|" + FileStamp::TextAt(path);
   {
     std::lock_guard<std::mutex> lock(mutex);
     if (!reported.insert(identity).second) return false;
@@ -99,11 +96,6 @@ class FolderLock {
 // (a device's endless bytes, something else put in its place) is refused.
 constexpr std::size_t kStoreSizeLimit = std::size_t{16} << 20;
 
-// Never waits on a FIFO nor reads a device: only a regular file within the bound.
-bool ReadWhole(const std::string& path, std::string& out, FileProblem& problem) {
-  return ReadRegularFileAt(path, out, kStoreSizeLimit, problem);
-}
-
 enum class LoadResult { Ok, Missing, Unreadable };
 
 LoadResult LoadStore(const std::string& folder, RootKey root, Store& store, bool lockHeld) {
@@ -112,7 +104,8 @@ LoadResult LoadStore(const std::string& folder, RootKey root, Store& store, bool
   const std::string path = StorePath(folder, root);
   std::string bytes;
   FileProblem problem;
-  if (!ReadWhole(path, bytes, problem)) {
+  // Never waits on a FIFO nor reads a device: only a regular file within the bound.
+  if (!ReadRegularFileAt(path, bytes, kStoreSizeLimit, problem)) {
     if (problem.refusal == FileRefusal::SystemError && (problem.error == ENOENT || problem.error == ENOTDIR))
       return LoadResult::Missing;
     const std::string message =

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "platform/os/FileLayout.h"
+#include "platform/rtl/Path.h"
 #include "platform/rtl/Text.h"
 
 namespace {
@@ -19,7 +20,7 @@ std::string LockPath(const std::string& folder, const std::string& className) {
   std::string name = className;
   for (char& c : name)
     if (c == '/') c = '_';
-  return folder + "/" + name + ".lock";
+  return JoinPath(folder, name + ".lock");
 }
 
 // Why the folder cannot be trusted with the claim, or nullptr when it can: a real folder of
@@ -53,7 +54,7 @@ std::string InstanceLockFolder() {
   if (runtime && runtime[0] == '/') return runtime;
   // The fallback lies in a folder everyone can write, so it must be a private folder of our
   // own, not one someone else put there for us.
-  const std::string folder = InstanceLockTempRoot() + "/tamiro-" + std::to_string(getuid());
+  const std::string folder = JoinPath(InstanceLockTempRoot(), "tamiro-" + std::to_string(getuid()));
   mkdir(folder.c_str(), 0700);  // an existing one is judged as it is
   const char* why = Distrust(folder, 0077);
   if (!why) return folder;

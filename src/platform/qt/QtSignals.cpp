@@ -10,7 +10,7 @@
 #include <QSocketNotifier>
 
 #include "platform/qt/QtBackend.h"
-#include "platform/vcl/Forms.h"
+#include "platform/vcl/Application.h"
 
 namespace {
 

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include "platform/rtl/Text.h"
 
@@ -141,4 +143,46 @@ std::string FileProblemText(const FileProblem& problem) {
       return Format("文件大于 %zu 字节的上限", problem.sizeLimit);
   }
   return "";
+}
+
+FileStamp FileStamp::Of(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim}; }
+
+std::optional<FileStamp> FileStamp::At(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return Of(st);
+}
+
+bool FileStamp::SameFileAndSize(const FileStamp& other) const {
+  return device == other.device && inode == other.inode && size == other.size;
+}
+
+bool FileStamp::operator==(const FileStamp& other) const {
+  return SameFileAndSize(other) && modified.tv_sec == other.modified.tv_sec &&
+         modified.tv_nsec == other.modified.tv_nsec && changed.tv_sec == other.changed.tv_sec &&
+         changed.tv_nsec == other.changed.tv_nsec;
+}
+
+std::string FileStamp::TextAt(const std::string& path) {
+  const std::optional<FileStamp> stamp = At(path);
+  if (!stamp) return "";
+  return Format("%ju|%ju|%jd|%jd.%09ld|%jd.%09ld", static_cast<uintmax_t>(stamp->device),
+                static_cast<uintmax_t>(stamp->inode), static_cast<intmax_t>(stamp->size),
+                static_cast<intmax_t>(stamp->modified.tv_sec), stamp->modified.tv_nsec,
+                static_cast<intmax_t>(stamp->changed.tv_sec), stamp->changed.tv_nsec);
+}
+
+namespace {
+long long Nanoseconds(const timespec& t) { return t.tv_sec * 1000000000LL + t.tv_nsec; }
+}  // namespace
+
+bool ReadTooSoonAfterChange(const timespec& changed) {
+  timespec now{};
+  timespec resolution{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  clock_getres(CLOCK_REALTIME_COARSE, &resolution);
+  long long step = changed.tv_nsec == 0 ? 1000000000LL : std::max(Nanoseconds(resolution), 1000000LL);
+  long long sinceChange = Nanoseconds(now) - Nanoseconds(changed);
+  // A time far in the future cannot collide with a change made now.
+  return sinceChange < 2 * step && sinceChange > -1000000000LL;
 }

@@ -1,11 +1,13 @@
 // The system calls under every file the program reads or writes, made to ride out signals.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -75,3 +77,31 @@ bool ReadRegularFileAt(const std::string& path, std::string& out, std::size_t si
 // it must look at its file again.
 void NoteFileChanged();
 std::uint64_t FileChangeCount();
+
+// ---- whether a file changed ----
+//
+// What a look at a file tells about it (which file, its length, its modification and change
+// times). Two looks that differ in anything mean the file changed between them; the same stamp
+// means it almost surely did not (see ReadTooSoonAfterChange for when times cannot tell).
+struct FileStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  timespec changed{};
+
+  static FileStamp Of(const struct stat& st);
+  // Nothing when the file cannot be looked at (it is missing).
+  static std::optional<FileStamp> At(const std::string& path);
+  // The same file at the same length: all a file only this process appended to can be checked
+  // by, as its times are not read back after each line.
+  bool SameFileAndSize(const FileStamp& other) const;
+  bool operator==(const FileStamp& other) const;
+  // The stamp as text, for remembering a file among others; "" for a missing file.
+  static std::string TextAt(const std::string& path);
+};
+
+// File times advance in steps of the kernel's coarse clock (whole seconds on some file
+// systems), so a file changed twice within one step keeps one time. A copy read within that
+// step of the file's last change (its `changed` time) cannot be trusted on the stamp alone.
+bool ReadTooSoonAfterChange(const timespec& changed);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "platform/rtl/FileIo.h"
+#include "platform/rtl/Path.h"
 
 ReplaceSeams& FileReplaceSeams() {
   static ReplaceSeams seams;
@@ -38,7 +39,7 @@ void RunHook(ReplaceStep step, const std::string& tempPath) {
 
 // ".<name>.<pid>." — the stem of every temporary name of that file written by that process.
 std::string TempStem(const std::string& dir, const std::string& name, pid_t pid) {
-  return dir + "/." + name + "." + std::to_string(pid) + ".";
+  return JoinPath(dir, "." + name + "." + std::to_string(pid) + ".");
 }
 
 // The pid in ".<name>.<pid>.<n>.tmp", or 0 when the entry is not such a name.

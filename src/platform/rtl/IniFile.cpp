@@ -1,4 +1,4 @@
-// Ini text files, read through a parsed copy that a stat of the file keeps honest.
+// Ini text files, read through a parsed copy (IniText) that a stat of the file keeps honest.
 #include "platform/rtl/IniFile.h"
 
 #include <fcntl.h>
@@ -6,10 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <ctime>
-#include <unordered_map>
+#include <optional>
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileIo.h"
@@ -17,105 +15,12 @@
 #include "platform/rtl/Text.h"
 #include "platform/rtl/TextFile.h"
 
-namespace {
-
-// What a stat tells about the file; any difference means it has changed.
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  timespec modified{};
-  timespec changed{};
-
-  static FileIdentity Of(const struct stat& st) {
-    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
-  }
-  // The same file at the same length: all a file this object alone appended to can be
-  // checked by, as its times are not read back after each line.
-  bool SameFileAndSize(const FileIdentity& o) const { return device == o.device && inode == o.inode && size == o.size; }
-  bool operator==(const FileIdentity& o) const {
-    return device == o.device && inode == o.inode && size == o.size &&
-           modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
-           changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
-  }
-};
-
-long long Nanoseconds(const timespec& t) { return t.tv_sec * 1000000000LL + t.tv_nsec; }
-
-// File times advance in steps of the kernel's coarse clock (whole seconds on
-// some file systems), so a file changed twice within one step keeps one time.
-// A copy read within that step of the last change cannot be trusted on the
-// stat alone: the next read compares the bytes as well.
-bool ReadTooSoonAfterChange(const timespec& changed) {
-  timespec now{};
-  timespec resolution{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  clock_getres(CLOCK_REALTIME_COARSE, &resolution);
-  long long step = changed.tv_nsec == 0 ? 1000000000LL : std::max(Nanoseconds(resolution), 1000000LL);
-  long long sinceChange = Nanoseconds(now) - Nanoseconds(changed);
-  // A time far in the future cannot collide with a change made now.
-  return sinceChange < 2 * step && sinceChange > -1000000000LL;
-}
-
-std::string_view TrimView(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
-  return text;
-}
-
-void AppendLower(std::string& out, std::string_view text) {
-  for (char c : text) out += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
-
-// Section and key together, lower-cased; no name read from a line holds a
-// line feed, so the pair cannot be mistaken for another.
-std::string EntryKey(std::string_view section, std::string_view key) {
-  std::string result;
-  result.reserve(section.size() + key.size() + 1);
-  AppendLower(result, section);
-  result += '\n';
-  AppendLower(result, key);
-  return result;
-}
-
-// A value as read: trimmed, one pair of enclosing quotes removed.
-std::string_view ValueOf(std::string_view text) {
-  std::string_view value = TrimView(text);
-  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-    value = value.substr(1, value.size() - 2);
-  return value;
-}
-
-// A name that reads back as itself from a "[name]" or "name=" line.
-bool PlainName(std::string_view name) {
-  return !name.empty() && TrimView(name) == name && name.find_first_of("[]=\r\n") == std::string_view::npos;
-}
-
-std::string LowerName(std::string_view name) {
-  std::string result;
-  result.reserve(name.size());
-  AppendLower(result, name);
-  return result;
-}
-
-}  // namespace
-
 struct TIniFile::Snapshot {
-  struct Section {
-    std::string name;
-    std::size_t headerLine;
-    std::size_t lastKeyLine;  // the header line while the section has no keys
-  };
-  struct Entry {
-    std::string value;
-    std::size_t line;
-  };
-
+  IniText text;
   bool exists = false;
   bool unreadable = false;  // there but not readable: a write must not replace it blindly
   std::string refusal;      // a file that is no regular file, or too large: why, naming it
-  bool utf8 = false;        // read as UTF-8 (a record list from a Linux editor), not GBK
-  FileIdentity identity;
+  FileStamp identity;
   bool suspect = false;  // read too soon after a change; see ReadTooSoonAfterChange
   // The copy is what this object itself wrote, and `identity` the file as it left it (after
   // an appended line, its length counted rather than read back). A write may trust it on
@@ -123,69 +28,7 @@ struct TIniFile::Snapshot {
   // file before each key would make writing n keys cost n² (a read still checks the bytes,
   // as a change from outside may share the time of ours).
   bool ownWrite = false;
-  std::string bytes;     // the file as read, to tell a real change from a repeated time
-  std::vector<Section> sections;
-  std::unordered_map<std::string, std::size_t> firstSection;  // lower name → index
-  // Keys of the first section of each name only; the first line of a key wins.
-  std::unordered_map<std::string, Entry> entries;
-  std::size_t lineCount = 0;  // as SplitLines counts them
-
-  void Parse(std::string raw, IniEncoding encoding = IniEncoding::Gbk);
-  // The file's text in UTF-8, as Parse read it.
-  std::string Text() const;
 };
-
-namespace {
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-}  // namespace
-
-std::string TIniFile::Snapshot::Text() const {
-  if (!utf8) return GbkToUtf8(bytes);
-  return std::string(std::string_view(bytes).starts_with(kUtf8Mark) ? std::string_view(bytes).substr(kUtf8Mark.size())
-                                                                    : std::string_view(bytes));
-}
-
-void TIniFile::Snapshot::Parse(std::string raw, IniEncoding encoding) {
-  bytes = std::move(raw);
-  // Decided for the whole file: one line that is not UTF-8 makes all of it GBK.
-  utf8 = encoding == IniEncoding::Utf8OrGbk && IsUtf8WithNonAscii(bytes);
-  const std::string text = Text();
-  sections.clear();
-  firstSection.clear();
-  entries.clear();
-  // One entry per line at most; sizing the tables once saves rehashing a big file.
-  const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
-  entries.reserve(lines);
-  firstSection.reserve(lines / 4 + 1);
-  // Lines are counted exactly as SplitLines counts them, which WriteString relies on.
-  std::size_t lineIndex = 0;
-  bool inFirst = false;
-  std::string sectionKey;
-  for (std::size_t start = 0; start < text.size(); ++lineIndex) {
-    std::size_t lf = text.find('\n', start);
-    std::size_t end = lf == std::string::npos ? text.size() : lf;
-    std::string_view line(text.data() + start, end - start);
-    start = lf == std::string::npos ? text.size() : lf + 1;
-
-    std::string_view trimmed = TrimView(line);
-    std::size_t close = trimmed.find(']');
-    if (!trimmed.empty() && trimmed.front() == '[' && close != std::string_view::npos) {
-      std::string name(TrimView(trimmed.substr(1, close - 1)));
-      sectionKey = LowerName(name);
-      inFirst = firstSection.try_emplace(sectionKey, sections.size()).second;
-      sections.push_back({std::move(name), lineIndex, lineIndex});
-      continue;
-    }
-    std::size_t equals = trimmed.find('=');
-    if (sections.empty() || equals == std::string_view::npos) continue;
-    sections.back().lastKeyLine = lineIndex;
-    if (!inFirst) continue;
-    std::string_view value = ValueOf(trimmed.substr(equals + 1));
-    entries.try_emplace(EntryKey(sectionKey, TrimView(trimmed.substr(0, equals))),
-                        Entry{std::string(value), lineIndex});
-  }
-  lineCount = lineIndex;
-}
 
 struct TIniFile::PassState {
   int depth = 0;
@@ -213,12 +56,6 @@ TIniFile::ReadPass::ReadPass(const TIniFile& file) : state_(file.pass_) {
 }
 
 TIniFile::ReadPass::~ReadPass() { --state_->depth; }
-
-void TIniFile::Forget() const {
-  CloseAppend();
-  cache_.reset();
-  pass_->checked = false;
-}
 
 const TIniFile::Snapshot& TIniFile::Load(Purpose purpose) const {
   if (pass_->depth > 0 && pass_->checked && cache_ && pass_->seenChanges == FileChangeCount()) return *cache_;
@@ -248,7 +85,7 @@ const TIniFile::Snapshot& TIniFile::LoadFromFile(Purpose purpose) const {
     return *cache_;
   }
   if (cache_ && cache_->exists) {
-    const FileIdentity now = FileIdentity::Of(st);
+    const FileStamp now = FileStamp::Of(st);
     if (purpose == Purpose::Write && cache_->ownWrite && cache_->identity.SameFileAndSize(now)) return *cache_;
     if (!cache_->suspect && cache_->identity == now) return *cache_;
   }
@@ -277,35 +114,28 @@ const TIniFile::Snapshot& TIniFile::LoadFromFile(Purpose purpose) const {
     return *cache_;
   }
 
-  if (!(cache_ && cache_->exists && cache_->bytes == bytes)) {
+  if (!(cache_ && cache_->exists && cache_->text.Bytes() == bytes)) {
     auto fresh = std::make_shared<Snapshot>();
     try {
-      fresh->Parse(std::move(bytes), encoding_);
+      fresh->text.Parse(std::move(bytes), encoding_);
     } catch (const EConvertError& error) {
       throw EConvertError(std::string(error.what()) + " in file \"" + fileName_ + "\"");  // which file, for the user
     }
     fresh->exists = true;
     cache_ = std::move(fresh);
   }
-  cache_->identity = FileIdentity::Of(st);
+  cache_->identity = FileStamp::Of(st);
   cache_->suspect = ReadTooSoonAfterChange(st.st_ctim);
   cache_->ownWrite = false;
   return *cache_;
 }
 
-std::vector<std::string> TIniFile::ReadSections() const {
-  const Snapshot& snapshot = LoadForReading();
-  std::vector<std::string> names;
-  names.reserve(snapshot.sections.size());
-  for (const Snapshot::Section& section : snapshot.sections) names.push_back(section.name);
-  return names;
-}
+std::vector<std::string> TIniFile::ReadSections() const { return LoadForReading().text.SectionNames(); }
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& Default) const {
-  const Snapshot& snapshot = LoadForReading();
-  auto it = snapshot.entries.find(EntryKey(section, key));
-  return it == snapshot.entries.end() ? Default : it->second.value;
+  const std::string* value = LoadForReading().text.Find(section, key);
+  return value ? *value : Default;
 }
 
 void TIniFile::WriteString(const std::string& section, const std::string& key,
@@ -316,28 +146,7 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
     WroteOwnChange();
     return;
   }
-  std::vector<std::string> lines;
-  if (snapshot.exists) lines = SplitLines(snapshot.Text());
-  std::string line = key + "=" + value;
-
-  auto sectionIt = snapshot.firstSection.find(LowerName(section));
-  if (sectionIt == snapshot.firstSection.end()) {
-    lines.push_back("[" + section + "]");
-    lines.push_back(std::move(line));
-  } else if (auto entry = snapshot.entries.find(EntryKey(section, key));
-             entry != snapshot.entries.end()) {
-    lines[entry->second.line] = std::move(line);
-  } else {
-    std::size_t after = snapshot.sections[sectionIt->second].lastKeyLine;
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after + 1), std::move(line));
-  }
-
-  std::string text;
-  for (const std::string& l : lines) {
-    text += l;
-    text += "\r\n";
-  }
-  std::string bytes = Utf8ToGbk(text);
+  std::string bytes = snapshot.text.BytesWith(section, key, value);
   CloseAppend();  // the file is replaced by another
   try {
     ReplaceFileBytes(fileName_, bytes, SyncMode::LeaveToSystem);
@@ -347,33 +156,22 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
 
   // What was written is what the next read would parse; keep it.
   auto fresh = std::make_shared<Snapshot>();
-  fresh->Parse(std::move(bytes));
+  fresh->text.Parse(std::move(bytes));
   struct stat st {};
   fresh->exists = ::stat(fileName_.c_str(), &st) == 0;
-  fresh->identity = FileIdentity::Of(st);
+  fresh->identity = FileStamp::Of(st);
   fresh->suspect = ReadTooSoonAfterChange(st.st_ctim);
   fresh->ownWrite = fresh->exists;
   cache_ = std::move(fresh);
   WroteOwnChange();
 }
 
-// Writing the schedule adds key after key at the end of the file; rewriting the
-// whole file for each would make arming many records slow in the square of
-// their number. Such a line is appended instead, and the copy grows with it.
+// A key that only adds to the end of the file (the schedule, key after key) is appended
+// through the kept descriptor rather than the whole file written anew.
 bool TIniFile::TryAppend(const std::string& section, const std::string& key, const std::string& value) {
   Snapshot& snapshot = *cache_;
-  if (!PlainName(section) || !PlainName(key) || value.find_first_of("\r\n") != std::string::npos) return false;
-  if (snapshot.utf8) return false;  // a GBK line must not join UTF-8 ones: the whole file is written anew
-  if (!snapshot.bytes.empty() && snapshot.bytes.back() != '\n') return false;
-  auto sectionIt = snapshot.firstSection.find(LowerName(section));
-  const bool newSection = sectionIt == snapshot.firstSection.end();
-  if (!newSection) {
-    if (sectionIt->second + 1 != snapshot.sections.size()) return false;  // not the last section
-    if (snapshot.sections.back().lastKeyLine + 1 != snapshot.lineCount) return false;  // lines after its keys
-    if (snapshot.entries.count(EntryKey(section, key))) return false;  // a replacement
-  }
-  std::string text = (newSection ? "[" + section + "]\r\n" : std::string()) + key + "=" + value + "\r\n";
-  std::string bytes = Utf8ToGbk(text);
+  const std::optional<std::string> bytes = snapshot.text.AppendedBytes(section, key, value);
+  if (!bytes) return false;
 
   // The kept descriptor serves while it is open on the file the copy was checked against.
   const bool kept = appendFd_ >= 0 && snapshot.exists && snapshot.identity.device == appendDevice_ &&
@@ -387,28 +185,20 @@ bool TIniFile::TryAppend(const std::string& section, const std::string& key, con
     if (appendFd_ < 0) throw EIniFileException("Unable to write to " + fileName_);
     appendDevice_ = opened.st_dev;
     appendInode_ = opened.st_ino;
-    snapshot.identity = FileIdentity::Of(opened);
+    snapshot.identity = FileStamp::Of(opened);
     // The length the copy knows: should another writer have added to the file meanwhile,
     // the next write finds another length and reads the file again.
-    snapshot.identity.size = static_cast<off_t>(snapshot.bytes.size());
+    snapshot.identity.size = static_cast<off_t>(snapshot.text.Bytes().size());
   }
-  if (!WriteAll(appendFd_, bytes)) {
+  if (!WriteAll(appendFd_, *bytes)) {
     CloseAppend();
     throw EIniFileException("Unable to write to " + fileName_);
   }
 
   snapshot.exists = true;
-  snapshot.bytes += bytes;
-  if (newSection) {
-    snapshot.firstSection.emplace(LowerName(section), snapshot.sections.size());
-    snapshot.sections.push_back({section, snapshot.lineCount, snapshot.lineCount});
-    ++snapshot.lineCount;
-  }
-  snapshot.sections.back().lastKeyLine = snapshot.lineCount;
-  snapshot.entries.emplace(EntryKey(section, key), Snapshot::Entry{std::string(ValueOf(value)), snapshot.lineCount});
-  ++snapshot.lineCount;
+  snapshot.text.Appended(section, key, value, *bytes);
   // The times of the file are not read back: a read checks the bytes once more.
-  snapshot.identity.size += static_cast<off_t>(bytes.size());
+  snapshot.identity.size += static_cast<off_t>(bytes->size());
   snapshot.suspect = true;
   snapshot.ownWrite = true;
   return true;

@@ -1,4 +1,5 @@
 // Ini text file: "[name]" opens a section, key=value lines follow. GBK, CR LF.
+// The text itself is an IniText (rtl/IniText.h); this is the file and the copy kept of it.
 #pragma once
 
 #include <sys/types.h>
@@ -6,6 +7,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/rtl/IniText.h"
 
 // Reads go to the file every time (a change from outside shows at the next
 // read), but a parsed copy is kept and reused while a stat shows the same
@@ -18,11 +21,8 @@
 // naming it ("无法读取文件＂<path>＂：它是一个管道（FIFO），不是普通文件。"), a write
 // EIniFileException as for any file it cannot write.
 //
-// Files are GBK; a reader made with IniEncoding::Utf8OrGbk (record lists, which a Linux text
-// editor saves as UTF-8) takes a file that is valid UTF-8 holding characters beyond ASCII as
-// UTF-8 (a leading byte-order mark dropped), any other as GBK. Writes are always GBK.
-enum class IniEncoding { Gbk, Utf8OrGbk };
-
+// Files are GBK; a reader made with IniEncoding::Utf8OrGbk takes a record list a Linux text
+// editor saved as UTF-8 (rtl/IniText.h). Writes are always GBK.
 class TIniFile {
  private:
   struct PassState;
@@ -63,10 +63,6 @@ class TIniFile {
    private:
     std::shared_ptr<PassState> state_;
   };
-  // Drops the copy, so the next read goes to the file: for a file changed by other means
-  // than the program's file functions while a pass trusts its copy.
-  void Forget() const;
-
   // Writing many keys at the end of the file (the schedule, key after key) appends each
   // line through one descriptor kept open between such writes: a stat and a write per key.
 

@@ -12,6 +12,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileIo.h"
 #include "platform/rtl/FileReplace.h"
+#include "platform/rtl/Path.h"
 #include "platform/rtl/Text.h"
 
 namespace {
@@ -21,7 +22,7 @@ std::string AbsolutePath(const std::string& path) {
   if (!path.empty() && path[0] == '/') return path;
   char* here = ::getcwd(nullptr, 0);
   if (!here) return path;
-  std::string absolute = std::string(here) + "/" + path;
+  std::string absolute = JoinPath(here, path);
   std::free(here);
   return absolute;
 }

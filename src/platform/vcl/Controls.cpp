@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "platform/rtl/Text.h"
-#include "platform/vcl/Forms.h"
+#include "platform/vcl/Application.h"
 
 TControl::TControl(TComponent* owner, std::string name, TWinControl* parent)
     : TComponent(owner, std::move(name)), parent_(parent) {

@@ -1,6 +1,6 @@
 // File dialogs run through the backend.
 #include "platform/vcl/Dialogs.h"
 
-#include "platform/vcl/Forms.h"
+#include "platform/vcl/Application.h"
 
 bool TFileDialog::Execute() { return Application->GetBackend().ExecuteFileDialog(*this); }

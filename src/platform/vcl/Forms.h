@@ -1,4 +1,4 @@
-// The form (the one main window) and the application that runs it.
+// The form: the one main window.
 #pragma once
 
 #include <functional>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/rtl/DateTime.h"
+#include "platform/vcl/Application.h"
 #include "platform/vcl/Backend.h"
 #include "platform/vcl/Controls.h"
 
@@ -73,56 +74,6 @@ class TForm : public TWinControl {
   bool destroyed_ = false;
 };
 
-class TApplication : public TUserTarget {
- public:
-  explicit TApplication(Backend& backend);
-  ~TApplication();
-
-  Backend& GetBackend() { return backend_; }
-  std::string Title;
-  TForm* MainForm = nullptr;
-  // The folder of the program file, ending in "/".
-  std::string ProgramDir;
-
-  TDateTime Now() { return backend_.Now(); }
-  int MessageBox(TForm* owner, const std::string& text, const std::string& caption, int flags);
-  // The default exception report: the error's text, the title, the error icon.
-  void ShowException(const std::exception& error);
-  // Runs the work and reports any error it raises.
-  void Guard(const std::function<void()>& work);
-
-  void Run();
-  // Ends the message loop. From then on Terminated() holds, so that a wait in progress (a
-  // network request) gives up instead of holding the program open.
-  void Terminate();
-  bool Terminated() const { return terminated_; }
-  void ProcessMessages() { backend_.ProcessMessages(); }
-
-  // Hidden to the tray (or, without one, an ordinary minimized window).
-  bool Minimized() const { return minimized_; }
-  void Minimize(bool hideTaskbarButton);
-  void Restore();
-  // The user minimized the window through its frame or the taskbar.
-  void UserMinimized();
-  // The user can minimize only a window that is up.
-  bool UserCanAct() const override { return !minimized_; }
-  // Set by the tray icon, which takes over minimizing.
-  std::function<void()> OnMinimize;
-
- private:
-  Backend& backend_;
-  bool minimized_ = false;
-  bool terminated_ = false;
-};
-
 // Every control under the parent in keyboard order: the children by TabOrder (those without
 // one after, as created), each followed by its own controls.
 std::vector<TControl*> TabOrderList(const TWinControl& parent);
-
-// The one application of the process (as the platform's global is).
-extern TApplication* Application;
-
-// The current moment, the date alone and the time of day alone, from the backend's clock.
-TDateTime Now();
-TDateTime Date();
-TDateTime Time();

@@ -1,7 +1,7 @@
 // Rows of the list view; every change of a row is reported through OnChange.
 #include "platform/vcl/ListView.h"
 
-#include "platform/vcl/Forms.h"
+#include "platform/vcl/Application.h"
 
 std::string ShownCellText(const std::string& text) {
   if (text.size() <= kShownCellCharacters) return text;  // no more characters than bytes

@@ -1,7 +1,7 @@
 // Pop-up menu items.
 #include "platform/vcl/Menus.h"
 
-#include "platform/vcl/Forms.h"
+#include "platform/vcl/Application.h"
 
 TMenuItem::TMenuItem(TComponent* owner, std::string name, std::string caption)
     : TComponent(owner, std::move(name)), caption_(std::move(caption)) {}

@@ -1,7 +1,7 @@
 // The desktop notification's model: what is shown, whether it still is, and its action.
 #include "platform/vcl/Notifier.h"
 
-#include "platform/vcl/Forms.h"
+#include "platform/vcl/Application.h"
 
 TNotifier::TNotifier(TComponent* owner, std::string name) : TComponent(owner, std::move(name)) {}
 

@@ -1,7 +1,7 @@
 // Window timers: the backend measures the period, the timer runs the handler.
 #include "platform/vcl/Timer.h"
 
-#include "platform/vcl/Forms.h"
+#include "platform/vcl/Application.h"
 
 TTimer::TTimer(TComponent* owner, std::string name, int interval) : TComponent(owner, std::move(name)) {
   SetInterval(interval);

@@ -2,7 +2,7 @@
 #include "platform/vcl/TrayIcon.h"
 
 #include "platform/rtl/Text.h"
-#include "platform/vcl/Forms.h"
+#include "platform/vcl/Application.h"
 #include "platform/vcl/ImageList.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/Timer.h"
