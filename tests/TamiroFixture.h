@@ -10,7 +10,7 @@
 #include "app/Process.h"
 #include "app/Unit_Tamiro.h"
 #include "app/Unit_Var.h"
-#include "platform/audio/VirtualAudioEngine.h"
+#include "platform/headless/VirtualAudioEngine.h"
 #include "platform/headless/HeadlessBackend.h"
 
 class TamiroTest : public ::testing::Test {

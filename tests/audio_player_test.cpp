@@ -17,7 +17,7 @@
 #include "TestSupport.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/SndfileEngine.h"
-#include "platform/audio/VirtualAudioEngine.h"
+#include "platform/headless/VirtualAudioEngine.h"
 #include "platform/audio/XaudioPlayer.h"
 #include "platform/rtl/Exceptions.h"
 

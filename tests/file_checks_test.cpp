@@ -22,7 +22,7 @@
 #include "ScratchFolder.h"
 #include "TestSupport.h"
 #include "platform/audio/AudioEngine.h"
-#include "platform/audio/VirtualAudioEngine.h"
+#include "platform/headless/VirtualAudioEngine.h"
 #include "platform/os/Registry.h"
 #include "platform/os/SingleInstance.h"
 #include "platform/rtl/Exceptions.h"

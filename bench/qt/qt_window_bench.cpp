@@ -20,7 +20,7 @@
 #include "app/Process.h"
 #include "app/Unit_Tamiro.h"
 #include "app/Unit_Var.h"
-#include "platform/audio/VirtualAudioEngine.h"
+#include "platform/headless/VirtualAudioEngine.h"
 #include "platform/audio/XaudioPlayer.h"
 #include "platform/qt/QtBackend.h"
 #include "platform/rtl/IniFile.h"

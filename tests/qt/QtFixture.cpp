@@ -12,7 +12,7 @@
 #include <filesystem>
 
 #include "TestSupport.h"
-#include "platform/audio/VirtualAudioEngine.h"
+#include "platform/headless/VirtualAudioEngine.h"
 #include "platform/audio/XaudioPlayer.h"
 
 namespace fs = std::filesystem;
