@@ -2,13 +2,17 @@
 BUILD ?= build
 # The second tree: the same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 SANITIZE_BUILD ?= build-asan
-.PHONY: setup configure build run test test-sanitized bench screenshot install uninstall deb clean
+.PHONY: setup configure build run check test test-sanitized bench screenshot install uninstall deb clean
+# Warnings are errors in the test runs (CI runs `make test`); a plain build only shows them.
+# `make test WERROR=OFF` lets a newer compiler's warnings pass.
+WERROR ?= OFF
+check test test-sanitized: WERROR = ON
 
 setup:
 	@./scripts/setup.sh
 
 configure: setup
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR) >/dev/null
 
 build: configure
 	@ninja -C $(BUILD)
@@ -18,13 +22,16 @@ run: configure
 	@ninja -C $(BUILD) Tamiro
 	cd $(BUILD) && ./tamiro
 
-# Both passes: the suite as released, then again under the sanitizers.
-test: build
+# The suite as released, without the sanitizer pass: a developer's quick run.
+check: build
 	ctest --test-dir $(BUILD) --output-on-failure --timeout 600
-	./scripts/sanitized_test.sh $(SANITIZE_BUILD)
+
+# Both passes: the suite as released, then again under the sanitizers.
+test: check
+	TAMIRO_WERROR=$(WERROR) ./scripts/sanitized_test.sh $(SANITIZE_BUILD)
 
 test-sanitized: setup
-	./scripts/sanitized_test.sh $(SANITIZE_BUILD)
+	TAMIRO_WERROR=$(WERROR) ./scripts/sanitized_test.sh $(SANITIZE_BUILD)
 
 bench: build
 	$(BUILD)/bench/tamiro_bench

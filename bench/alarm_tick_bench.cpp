@@ -8,13 +8,13 @@
 #include <memory>
 #include <string>
 
-#include "BenchFolder.h"
+#include "ProcessSnapshot.h"
 #include "app/Process.h"
 #include "app/Unit_Tamiro.h"
 #include "app/Unit_Var.h"
-#include "platform/audio/VirtualAudioEngine.h"
 #include "platform/audio/XaudioPlayer.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/headless/VirtualAudioEngine.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/Text.h"
 #include "platform/rtl/TextFile.h"
@@ -49,7 +49,7 @@ class Scratch {
   }
 
  private:
-  BenchFolder folder_{"alarm_tick_bench"};
+  WindowHome folder_{"alarm_tick_bench"};
   std::map<int, std::string> schedules_;
 };
 

@@ -8,26 +8,22 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "TestSupport.h"
 #include "platform/audio/SndfileEngine.h"
 #include "platform/audio/XaudioPlayer.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 // A stereo 44.1 kHz MP3 of `seconds`, made once per run in a temporary folder.
 class BenchSound {
  public:
   explicit BenchSound(double seconds) {
-    std::string pattern = (fs::temp_directory_path() / "tamiro-bench-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
-    path_ = (dir_ / "bell.mp3").string();
     SF_INFO info{};
     info.samplerate = 44100;
     info.channels = 2;
@@ -43,12 +39,11 @@ class BenchSound {
     sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size() / 2));
     sf_close(file);
   }
-  ~BenchSound() { fs::remove_all(dir_); }
   const std::string& Path() const { return path_; }
 
  private:
-  fs::path dir_;
-  std::string path_;
+  TempFolder folder_{"tamiro-bench"};
+  std::string path_ = folder_.PathOf("bell.mp3");
 };
 
 double ProcessCpuSeconds() {

@@ -3,45 +3,37 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 
+#include "TestSupport.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/Text.h"
 #include "platform/rtl/TextFile.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // One schedule file per size, written once and removed at exit.
 class ScheduleFiles {
  public:
-  ~ScheduleFiles() {
-    if (!dir_.empty()) fs::remove_all(dir_);
-  }
   const std::string& For(int sections) {
     auto it = paths_.find(sections);
     if (it != paths_.end()) return it->second;
-    if (dir_.empty()) {
-      std::string pattern = (fs::temp_directory_path() / "ini_bench_XXXXXX").string();
-      if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temp dir");
-      dir_ = pattern;
-    }
+    if (!folder_) folder_.emplace("ini_bench");
     std::string text;
     for (int i = 0; i < sections; ++i) {
       text += "[" + std::to_string(i) + "]\r\n";
       text += "FNxfs=每天都响\r\nFShijian=提醒：喝水，休息一下！\r\n";
       text += "FNzls=/home/user/声音/nl.mp3\r\nFDatetime=2006-01-18 21:15:00\r\n";
     }
-    std::string path = (dir_ / ("tamiro" + std::to_string(sections) + ".ini")).string();
+    std::string path = folder_->PathOf("tamiro" + std::to_string(sections) + ".ini");
     ReplaceFileBytes(path, Utf8ToGbk(text), SyncMode::LeaveToSystem);
     return paths_.emplace(sections, path).first->second;
   }
 
  private:
-  fs::path dir_;
+  std::optional<TempFolder> folder_;
   std::map<int, std::string> paths_;
 };
 

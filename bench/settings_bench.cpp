@@ -8,13 +8,13 @@
 #include <memory>
 #include <string>
 
-#include "BenchFolder.h"
+#include "ProcessSnapshot.h"
 #include "app/Process.h"
 #include "app/Unit_Tamiro.h"
 #include "app/Unit_Var.h"
-#include "platform/audio/VirtualAudioEngine.h"
 #include "platform/audio/XaudioPlayer.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/headless/VirtualAudioEngine.h"
 #include "platform/rtl/Text.h"
 #include "platform/rtl/TextFile.h"
 
@@ -45,9 +45,9 @@ void BM_SettingsStartUp(benchmark::State& state) {
   const int values = static_cast<int>(state.range(0));
   const Shape shape = static_cast<Shape>(state.range(1));
   const bool toggle = state.range(2) != 0;
-  const BenchFolder folder("settings_bench");
-  fs::create_directories(folder.Root() / "config/tamiro");
-  const std::string store = (folder.Root() / "config/tamiro/HKEY_USERS.reg").string();
+  const WindowHome folder("settings_bench");
+  fs::create_directories(folder.Root() + "/config/tamiro");
+  const std::string store = folder.Root() + "/config/tamiro/HKEY_USERS.reg";
   const std::string bytes = Utf8ToGbk(StoreText(values, shape));
 
   for (auto _ : state) {

@@ -1,6 +1,4 @@
 #!/bin/sh
-# Regenerates assets/about.jpg from tools/make_about_picture.cpp.
-set -e
-cd "$(dirname "$0")/.."
-g++ -O2 -o /tmp/make_about_picture tools/make_about_picture.cpp -ljpeg
-/tmp/make_about_picture assets/about.jpg
+# Regenerates assets/about.jpg with the build's picture tool (tools/make_about_picture.cpp).
+# Usage: scripts/make_about_picture.sh [build-dir]   (default: build)
+exec "$(dirname "$0")/build_asset.sh" about_picture "$@"

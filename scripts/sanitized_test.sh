@@ -3,6 +3,7 @@
 # included), built with AddressSanitizer and UndefinedBehaviorSanitizer in a tree of its
 # own. Any sanitizer report fails the pass, also one from a process whose exit status no
 # test reads: the runtimes write their reports to files (sanitizers/Defaults.cpp), shown here.
+# TAMIRO_WERROR=ON (as make test sets it) makes every warning an error.
 set -e
 build=${1:-build-asan}
 reports="$build/sanitizer-reports"
@@ -19,7 +20,7 @@ show_reports() {
 }
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAMIRO_SANITIZE=ON \
-  -DTAMIRO_BENCHMARKS=OFF -DTAMIRO_TOOLS=OFF >/dev/null
+  -DTAMIRO_BENCHMARKS=OFF -DTAMIRO_TOOLS=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR="${TAMIRO_WERROR:-OFF}" >/dev/null
 mkdir -p "$reports"
 rm -f "$reports"/report.*
 # Building lists each test binary's tests, which already runs them under the sanitizers.

@@ -1,12 +1,14 @@
 #!/bin/sh
 # Installs what Tamiro needs to build, run and test on Debian 12; skips what is there.
 set -e
+# libpng-dev for the icon tool (ninja icons).
 # libasan8 and libubsan1 are the runtimes of the sanitizer test pass (make test builds it with gcc).
 # libcap2-bin (setcap, getcap) and util-linux (setpriv) for the wake helper's tests.
 packages="build-essential cmake ninja-build pkg-config libasan8 libubsan1
   qt6-base-dev qt6-translations-l10n libjpeg62-turbo-dev libsndfile1-dev libpulse-dev libcurl4-openssl-dev
   ca-certificates libsodium-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libpng-dev
   libxcb1-dev xvfb xauth x11-utils xdotool trayer openbox dbus dbus-bin dbus-daemon at-spi2-core python3-pyatspi
   fonts-wqy-microhei fonts-urw-base35
   dpkg-dev file desktop-file-utils appstream pulseaudio pulseaudio-utils

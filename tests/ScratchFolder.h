@@ -1,5 +1,6 @@
 // A fresh folder for each test of the file code, removed afterwards, and what those tests
-// ask of it: a path in it, a file's bytes, the names it holds.
+// ask of it: a path in it, a file's bytes, the names it holds. What a test changes for the
+// whole process (hooks, environment, umask) goes back when it ends.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessSnapshot.h"
 #include "TestSupport.h"
 
 class ScratchFolderTest : public testing::Test {
@@ -30,4 +32,7 @@ class ScratchFolderTest : public testing::Test {
   }
 
   std::filesystem::path dir_;
+
+ private:
+  ProcessSnapshot snapshot_;
 };

@@ -5,48 +5,26 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include <sndfile.h>
 
 #include "TestSupport.h"
-#include "app/FilePlaces.h"
 #include "app/Process.h"
 #include "platform/audio/XaudioPlayer.h"
-#include "platform/os/Registry.h"
-#include "platform/rtl/FileReplace.h"
 #include "platform/rtl/Text.h"
 #include "records/AlarmRecord.h"
 
-namespace fs = std::filesystem;
-
 void TamiroTest::SetUp() {
-  root_ = MakeTempFolder("tamiro-test");
-  fs::create_directories(ProgramDir());
-  fs::create_directories(WorkDir());
-  fs::create_directories(root_ + "/config");
-  fs::create_directories(root_ + "/run");
-  setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", (root_ + "/run").c_str(), 1);
-  setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1);
-  WritableCheck() = nullptr;
-  oldCwd_ = fs::current_path();
-  fs::current_path(WorkDir());
+  home_.emplace("tamiro-test");
+  root_ = home_->Root();
 }
 
 void TamiroTest::TearDown() {
   Destroy();
   backend_.reset();
-  TXaudioPlayer::SetEngineLoader(nullptr);
-  WritableCheck() = nullptr;
-  FileReplaceSeams() = ReplaceSeams{};
-  TRegistry::OnStoreSetAside = nullptr;
-  TRegistry::OnStoreUnusable = nullptr;
-  fs::current_path(oldCwd_);
-  std::error_code ignored;
-  fs::remove_all(root_, ignored);
+  home_.reset();
 }
 
 TDateTime TamiroTest::Moment(const std::string& text) {

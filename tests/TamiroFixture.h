@@ -5,13 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "ProcessSnapshot.h"
 #include "app/Process.h"
 #include "app/Unit_Tamiro.h"
 #include "app/Unit_Var.h"
-#include "platform/audio/VirtualAudioEngine.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/headless/VirtualAudioEngine.h"
 
 class TamiroTest : public ::testing::Test {
  protected:
@@ -78,9 +80,10 @@ class TamiroTest : public ::testing::Test {
 
  private:
   void Destroy();
+  // The test's folders and environment; everything the test changed for the process goes back with it.
+  std::optional<WindowHome> home_;
   std::string root_;
   std::string programDir_;
-  std::string oldCwd_;
   std::unique_ptr<HeadlessBackend> backend_;
   std::unique_ptr<TamiroProcess> process_;
   TFrm_Tamiro* form_ = nullptr;

@@ -63,13 +63,7 @@ std::string KeyPair::Sign(const std::string& bytes, const std::string& date) con
 using namespace update_test;
 
 void UpdateTest::SetUp() {
-  TamiroTest::SetUp();
-  savedAddress_ = UpdateServerAddress();
-  savedCa_ = UpdateCaFile();
-  savedKey_ = UpdatePublicKey();
-  savedProgram_ = UpdateProgramFile();
-  savedLimits_ = UpdateLimits();
-  savedDeadlines_ = UpdateDeadlines();
+  TamiroTest::SetUp();  // the update check's settings go back with the rest when the test ends
   server_ = NewServer();
   UpdateServerAddress() = server_->Address();
   UpdateCaFile() = server_->CaFile();
@@ -84,12 +78,6 @@ void UpdateTest::SetUp() {
 
 void UpdateTest::TearDown() {
   server_.reset();
-  UpdateServerAddress() = savedAddress_;
-  UpdateCaFile() = savedCa_;
-  UpdatePublicKey() = savedKey_;
-  UpdateProgramFile() = savedProgram_;
-  UpdateLimits() = savedLimits_;
-  UpdateDeadlines() = savedDeadlines_;
   TamiroTest::TearDown();
 }
 

@@ -70,9 +70,4 @@ class UpdateTest : public TamiroTest {
 
   update_test::KeyPair release_;
   std::unique_ptr<PageServer> server_;
-
- private:
-  std::string savedAddress_, savedCa_, savedKey_, savedProgram_;
-  UpdateSizeLimits savedLimits_;
-  UpdateTimeLimits savedDeadlines_;
 };

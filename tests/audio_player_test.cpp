@@ -14,11 +14,12 @@
 #include <mutex>
 #include <thread>
 
+#include "ProcessSnapshot.h"
 #include "TestSupport.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/SndfileEngine.h"
-#include "platform/audio/VirtualAudioEngine.h"
 #include "platform/audio/XaudioPlayer.h"
+#include "platform/headless/VirtualAudioEngine.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace {
@@ -117,10 +118,7 @@ class SoundFiles {
 class AudioPlayerTest : public ::testing::Test {
  protected:
   void UseLoader(std::shared_ptr<EngineLoader> loader) { TXaudioPlayer::SetEngineLoader(std::move(loader)); }
-  void TearDown() override {
-    player.reset();
-    TXaudioPlayer::SetEngineLoader(nullptr);
-  }
+  void TearDown() override { player.reset(); }  // before the snapshot puts the loader back
   void MakePlayer() {
     player = std::make_unique<TXaudioPlayer>(nullptr, "XaudioPlayer1");
     player->Post = ui.Poster();
@@ -166,6 +164,7 @@ class AudioPlayerTest : public ::testing::Test {
     return out;
   }
 
+  ProcessSnapshot snapshot_;  // the engine loader a test chose goes back when it ends
   SoundFiles files;
   UiQueue ui;
   std::vector<Note> notes;

@@ -22,7 +22,7 @@
 #include "ScratchFolder.h"
 #include "TestSupport.h"
 #include "platform/audio/AudioEngine.h"
-#include "platform/audio/VirtualAudioEngine.h"
+#include "platform/headless/VirtualAudioEngine.h"
 #include "platform/os/Registry.h"
 #include "platform/os/SingleInstance.h"
 #include "platform/rtl/Exceptions.h"
@@ -277,7 +277,7 @@ TEST_F(FileChecksTest, ASoundThatIsNoFileIsSilentAndNeverWaitedOn) {
 // ---- a file saved over a link ----
 
 TEST_F(FileChecksTest, AFileSavedOverALinkGetsItsOwnModeNotTheTargets) {
-  const mode_t savedMask = umask(022);
+  umask(022);  // the fixture puts the process's own back
   struct Case {
     const char* name;
     std::function<void(const std::string&)> save;
@@ -308,7 +308,6 @@ TEST_F(FileChecksTest, AFileSavedOverALinkGetsItsOwnModeNotTheTargets) {
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
-  umask(savedMask);
 }
 
 // ---- the single-instance lock folder ----
@@ -316,25 +315,15 @@ TEST_F(FileChecksTest, AFileSavedOverALinkGetsItsOwnModeNotTheTargets) {
 class LockFolderTest : public ScratchFolderTest {
  protected:
   void SetUp() override {
-    ScratchFolderTest::SetUp();
-    runtime_.emplace("XDG_RUNTIME_DIR", nullptr);
-    data_.emplace("XDG_DATA_HOME", PathOf("data"));
-    savedRoot_ = InstanceLockTempRoot();
+    ScratchFolderTest::SetUp();  // its snapshot puts back the environment and the lock root
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("XDG_DATA_HOME", PathOf("data").c_str(), 1);
     InstanceLockTempRoot() = PathOf("tmp");
     fs::create_directory(PathOf("tmp"));
     fs::permissions(PathOf("tmp"), fs::perms::all | fs::perms::sticky_bit);
   }
-  void TearDown() override {
-    InstanceLockTempRoot() = savedRoot_;
-    data_.reset();
-    runtime_.reset();
-    ScratchFolderTest::TearDown();
-  }
   std::string Shared() const { return PathOf("tmp") + "/tamiro-" + std::to_string(getuid()); }
   std::string Own() const { return PathOf("data") + "/tamiro"; }
-
-  std::optional<ScopedEnv> runtime_, data_;
-  std::string savedRoot_;
 };
 
 TEST_F(LockFolderTest, AFolderAnotherUserMadeIsNeverUsed) {

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "KilledSave.h"
+#include "ProcessSnapshot.h"
 #include "TestSupport.h"
 #include "platform/os/Registry.h"
 #include "platform/os/SystemInfo.h"
@@ -39,16 +40,10 @@ class RegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     base_ = MakeTempFolder("tamiro-registry");
-    env_.emplace("XDG_CONFIG_HOME", base_);
-    savedReport_ = TRegistry::OnStoreProblem;
+    setenv("XDG_CONFIG_HOME", base_.c_str(), 1);
     TRegistry::OnStoreProblem = [this](const std::string& message) { problems_.push_back(message); };
   }
-  void TearDown() override {
-    TRegistry::OnStoreProblem = savedReport_;
-    FileReplaceSeams() = ReplaceSeams{};
-    env_.reset();
-    fs::remove_all(base_);
-  }
+  void TearDown() override { fs::remove_all(base_); }
 
   std::string Folder() const { return base_ + "/tamiro"; }
   std::string StoreFile(const std::string& root = "HKEY_USERS") const { return Folder() + "/" + root + ".reg"; }
@@ -58,9 +53,10 @@ class RegistryTest : public ::testing::Test {
   }
 
   std::string base_;
-  std::optional<ScopedEnv> env_;
   std::vector<std::string> problems_;
-  std::function<void(const std::string&)> savedReport_;
+
+ private:
+  ProcessSnapshot snapshot_;  // the store's report, the environment and the seams go back with it
 };
 
 TEST_F(RegistryTest, EveryKindRoundTripsAndTheFileHoldsExactlyTheseBytes) {
@@ -190,7 +186,7 @@ TEST_F(RegistryTest, AStoreThatCannotBeWrittenRefusesFullAccessAndEveryWrite) {
       {"configuration folder is a regular file",
        [&] {
          WriteBytes(base_ + "/plain", "x");
-         env_.emplace("XDG_CONFIG_HOME", base_ + "/plain");
+         setenv("XDG_CONFIG_HOME", (base_ + "/plain").c_str(), 1);
        },
        false},
       {"store folder is a regular file", [&] { WriteBytes(Folder(), "x"); }, false},
@@ -198,10 +194,9 @@ TEST_F(RegistryTest, AStoreThatCannotBeWrittenRefusesFullAccessAndEveryWrite) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    env_.reset();
     fs::remove_all(base_);
     fs::create_directories(base_);
-    env_.emplace("XDG_CONFIG_HOME", base_);
+    setenv("XDG_CONFIG_HOME", base_.c_str(), 1);
     problems_.clear();
     c.arrange();
 

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "ProcessSnapshot.h"
 #include "TestSupport.h"
 #include "platform/os/Shell.h"
 #include "platform/os/SingleInstance.h"
@@ -32,6 +33,9 @@ class TempDirTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
   std::string dir_;
+
+ private:
+  ProcessSnapshot snapshot_;  // what a test changes for the process goes back when it ends
 };
 
 // ---- the one-copy claim ----
@@ -40,13 +44,8 @@ class ClaimTest : public TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    env_.emplace("XDG_RUNTIME_DIR", dir_.c_str());
+    setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
   }
-  void TearDown() override {
-    env_.reset();
-    TempDirTest::TearDown();
-  }
-  std::optional<ScopedEnv> env_;
 };
 
 // Ends the child by its id whatever way the test leaves.
@@ -121,7 +120,7 @@ TEST_F(ClaimTest, ProgramsStartedFromHereDoNotKeepTheClaimAlive) {
 }
 
 TEST_F(ClaimTest, WithoutARuntimeFolderTheClaimLivesInAPrivateFolderOfItsOwn) {
-  env_.emplace("XDG_RUNTIME_DIR", nullptr);
+  unsetenv("XDG_RUNTIME_DIR");
   const std::string folder = "/tmp/tamiro-" + std::to_string(getuid());
   EXPECT_EQ(InstanceLockFolder(), folder);
   const std::string name = "TamiroClaimTest-" + std::to_string(getpid());
@@ -151,17 +150,12 @@ class ShellTest : public TempDirTest {
     WriteBytes(script_, "#!/bin/sh\nprintf '%s:%s' \"$#\" \"$1\" > '" + out_ + ".tmp' && mv '" + out_ + ".tmp' '" +
                             out_ + "'\n");
     fs::permissions(script_, fs::perms::owner_all);
-    savedCommand_ = ShellOpenCommand();
     ShellOpenCommand() = script_;
-  }
-  void TearDown() override {
-    ShellOpenCommand() = savedCommand_;
-    TempDirTest::TearDown();
   }
   bool Recorded() {
     return WaitFor([&] { return fs::exists(out_); });
   }
-  std::string script_, out_, savedCommand_;
+  std::string script_, out_;
 };
 
 TEST_F(ShellTest, ShellOpenHandsTheAddressOverAsOneUntouchedArgument) {

@@ -6,21 +6,24 @@
 #include <cmath>
 #include <string>
 
+#include "ProcessSnapshot.h"
 #include "TestSupport.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace {
 
-// Every test starts from, and leaves behind, the desk's own conventions.
+// Every test starts from the desk's own conventions and leaves behind what it found.
 class DateTimeTest : public testing::Test {
  protected:
   void SetUp() override { ResetFormatSettings(); }
-  void TearDown() override { ResetFormatSettings(); }
 
   static TDateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
     return EncodeDate(y, mo, d) + EncodeTime(h, mi, s, ms);
   }
+
+ private:
+  ProcessSnapshot snapshot_;
 };
 
 TEST_F(DateTimeTest, CalendarAnchors) {

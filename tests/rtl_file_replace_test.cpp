@@ -21,13 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FileReplaceTest : public ScratchFolderTest {
- protected:
-  void TearDown() override {
-    FileReplaceSeams() = ReplaceSeams{};
-    ScratchFolderTest::TearDown();
-  }
-};
+// The seams a test sets go back with the fixture's snapshot.
+using FileReplaceTest = ScratchFolderTest;
 
 TEST_F(FileReplaceTest, ASaveKilledMidwayLeavesTheOldFileAndTheNextSaveLeavesNothingElse) {
   struct Case {

@@ -1,5 +1,5 @@
 // Draws the program's icon, the red-framed clock of the tray, as PNG files of the menu sizes
-// and as a scalable SVG. The shapes are those of the tray picture, on its 32-unit grid.
+// and as a scalable SVG, from the shape the tray picture is drawn from (app/ClockFace.h).
 // Usage: make_icons OUTDIR   (writes OUTDIR/<size>.png and OUTDIR/scalable.svg)
 #include <cmath>
 #include <cstdint>
@@ -9,60 +9,18 @@
 
 #include <png.h>
 
+#include "app/ClockFace.h"
+
 namespace {
 
-struct Colour {
-  double r, g, b;
-  const char* hex;
-};
-constexpr Colour kDarkRed{0x90, 0x10, 0x10, "#901010"};
-constexpr Colour kRed{0xD0, 0x18, 0x18, "#d01818"};
-constexpr Colour kGrey{0xC4, 0xC4, 0xC4, "#c4c4c4"};
-constexpr Colour kBlack{0, 0, 0, "#000000"};
+using namespace clock_face;
 
-struct Rect {
-  double x0, y0, x1, y1;
-  Colour colour;
-};
-struct Stroke {  // a line with round ends
-  double x0, y0, x1, y1, width;
-};
-
-// Painted in order, each over the last.
-const Rect kRects[] = {
-    {1, 1, 31, 31, kDarkRed},  // rim
-    {2, 2, 30, 30, kRed},      // frame
-    {4, 4, 28, 28, kGrey},     // dial
-};
-constexpr double kMarkRadius = 10.5, kMarkSize = 1.2;
-const Stroke kHands[] = {
-    {16, 16, 16 - 5.5, 16 - 3.2, 2.2},  // hour hand towards ten
-    {16, 16, 16 + 4.2, 16 - 8.4, 1.6},  // minute hand towards two
-};
-constexpr double kHub = 1.0;  // half the side of the square at the centre
-
-double MarkX(int i) { return 16 + kMarkRadius * std::sin(i * M_PI / 6); }
-double MarkY(int i) { return 16 - kMarkRadius * std::cos(i * M_PI / 6); }
-
-bool InStroke(const Stroke& s, double px, double py) {
-  double dx = s.x1 - s.x0, dy = s.y1 - s.y0;
-  double t = std::fmax(0.0, std::fmin(1.0, ((px - s.x0) * dx + (py - s.y0) * dy) / (dx * dx + dy * dy)));
-  double ex = s.x0 + t * dx - px, ey = s.y0 + t * dy - py;
-  return ex * ex + ey * ey <= s.width * s.width / 4;
-}
-
-// The colour at a point of the 32-unit grid; false where the picture is clear.
-bool ColourAt(double px, double py, Colour& out) {
-  bool any = false;
-  for (const Rect& r : kRects)
-    if (px >= r.x0 && px < r.x1 && py >= r.y0 && py < r.y1) out = r.colour, any = true;
-  if (!any) return false;
-  for (int i = 0; i < 12; ++i)
-    if (std::fabs(px - MarkX(i)) < kMarkSize / 2 && std::fabs(py - MarkY(i)) < kMarkSize / 2) out = kBlack;
-  for (const Stroke& s : kHands)
-    if (InStroke(s, px, py)) out = kBlack;
-  if (std::fabs(px - 16) < kHub && std::fabs(py - 16) < kHub) out = kBlack;
-  return true;
+// A colour's channel (16: red, 8: green, 0: blue) and its "#rrggbb".
+double Channel(std::uint32_t colour, int shift) { return (colour >> shift) & 0xFF; }
+std::string Hex(std::uint32_t colour) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06x", static_cast<unsigned>(colour & 0xFFFFFF));
+  return text;
 }
 
 // Each pixel averages 8 × 8 samples, so small sizes stay smooth.
@@ -75,9 +33,10 @@ std::vector<std::uint8_t> Render(int size) {
       double r = 0, g = 0, b = 0, a = 0;
       for (int sy = 0; sy < kSamples; ++sy)
         for (int sx = 0; sx < kSamples; ++sx) {
-          Colour c{};
-          if (!ColourAt((x + (sx + 0.5) / kSamples) * scale, (y + (sy + 0.5) / kSamples) * scale, c)) continue;
-          r += c.r, g += c.g, b += c.b, a += 1;
+          const std::uint32_t c =
+              ColourAt((x + (sx + 0.5) / kSamples) * scale, (y + (sy + 0.5) / kSamples) * scale, Marks::Squares);
+          if (c == 0) continue;
+          r += Channel(c, 16), g += Channel(c, 8), b += Channel(c, 0), a += 1;
         }
       std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * size + x) * 4];
       if (a > 0) p[0] = std::lround(r / a), p[1] = std::lround(g / a), p[2] = std::lround(b / a);
@@ -114,23 +73,23 @@ std::string Svg() {
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\" viewBox=\"0 0 32 32\">\n";
   for (const Rect& r : kRects) {
     std::snprintf(buf, sizeof buf, "  <rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" fill=\"%s\"/>\n", r.x0, r.y0,
-                  r.x1 - r.x0, r.y1 - r.y0, r.colour.hex);
+                  r.x1 - r.x0, r.y1 - r.y0, Hex(r.colour).c_str());
     svg += buf;
   }
   for (int i = 0; i < 12; ++i) {
     std::snprintf(buf, sizeof buf, "  <rect x=\"%.3f\" y=\"%.3f\" width=\"%g\" height=\"%g\" fill=\"%s\"/>\n",
-                  MarkX(i) - kMarkSize / 2, MarkY(i) - kMarkSize / 2, kMarkSize, kMarkSize, kBlack.hex);
+                  MarkX(i) - kMarkSize / 2, MarkY(i) - kMarkSize / 2, kMarkSize, kMarkSize, Hex(kBlack).c_str());
     svg += buf;
   }
   for (const Stroke& s : kHands) {
     std::snprintf(buf, sizeof buf,
                   "  <line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" stroke=\"%s\" stroke-width=\"%g\" "
                   "stroke-linecap=\"round\"/>\n",
-                  s.x0, s.y0, s.x1, s.y1, kBlack.hex, s.width);
+                  s.x0, s.y0, s.x1, s.y1, Hex(kBlack).c_str(), s.width);
     svg += buf;
   }
   std::snprintf(buf, sizeof buf, "  <rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" fill=\"%s\"/>\n", 16 - kHub,
-                16 - kHub, 2 * kHub, 2 * kHub, kBlack.hex);
+                16 - kHub, 2 * kHub, 2 * kHub, Hex(kBlack).c_str());
   svg += buf;
   return svg + "</svg>\n";
 }

@@ -16,12 +16,12 @@
 #include <memory>
 #include <string>
 
-#include "BenchFolder.h"
+#include "ProcessSnapshot.h"
 #include "app/Process.h"
 #include "app/Unit_Tamiro.h"
 #include "app/Unit_Var.h"
-#include "platform/audio/VirtualAudioEngine.h"
 #include "platform/audio/XaudioPlayer.h"
+#include "platform/headless/VirtualAudioEngine.h"
 #include "platform/qt/QtBackend.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/Text.h"
@@ -65,7 +65,7 @@ class Scratch {
   const std::string& ListFile(int rows) {
     auto it = lists_.find(rows);
     if (it != lists_.end()) return it->second;
-    std::string path = (folder_.Root() / ("records" + std::to_string(rows) + ".List")).string();
+    std::string path = folder_.Root() + "/records" + std::to_string(rows) + ".List";
     ReplaceFileBytes(path, Utf8ToGbk(ListText(rows)), SyncMode::LeaveToSystem);
     return lists_.emplace(rows, path).first->second;
   }
@@ -74,7 +74,7 @@ class Scratch {
   const std::string& HugeCellFile(int bytes) {
     auto it = huge_.find(bytes);
     if (it != huge_.end()) return it->second;
-    std::string path = (folder_.Root() / ("huge" + std::to_string(bytes) + ".List")).string();
+    std::string path = folder_.Root() + "/huge" + std::to_string(bytes) + ".List";
     std::vector<std::string> lines;
     for (int i = 0; i < 10; ++i) {
       AlarmRecord record = QuietRecord(i);
@@ -106,7 +106,7 @@ class Scratch {
     return text;
   }
 
-  BenchFolder folder_{"qt_window_bench"};
+  WindowHome folder_{"qt_window_bench"};
   std::map<int, std::string> lists_;
   std::map<int, std::string> huge_;
 };

@@ -33,6 +33,8 @@
 #include <thread>
 #include <vector>
 
+#include "TestSupport.h"
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -237,9 +239,6 @@ struct Sample {
 class Bench {
  public:
   explicit Bench(const Options& options) : options_(options) {
-    std::string pattern = (fs::temp_directory_path() / "tamiro_startup_XXXXXX").string();
-    if (!mkdtemp(pattern.data())) Fail("no temp dir");
-    root_ = pattern;
     int pipeFds[2];
     if (pipe(pipeFds) != 0) Fail("pipe");
     xvfb_ = std::make_unique<Child>(std::vector<std::string>{Which("Xvfb"), "-displayfd", "3", "-nolisten", "tcp",
@@ -262,8 +261,6 @@ class Bench {
     desk_.clear();
     watcher_.reset();
     xvfb_.reset();
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
   }
 
   Sample Start(const std::vector<std::string>& command) {
@@ -293,7 +290,9 @@ class Bench {
 
  private:
   Options options_;
-  fs::path root_;
+  // Removed after the destructor has ended the desk's programs.
+  TempFolder folder_{"tamiro_startup"};
+  fs::path root_ = folder_.Path();
   std::string display_;
   std::unique_ptr<Child> xvfb_;
   std::unique_ptr<Watcher> watcher_;

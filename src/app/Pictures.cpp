@@ -1,10 +1,9 @@
 // Drawn pictures (tray clock, folder glyph), the About picture and the release notes.
 #include "app/Pictures.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstddef>
 
+#include "app/ClockFace.h"
 #include "platform/vcl/Jpeg.h"
 
 extern const unsigned char kAboutJpeg[];
@@ -13,10 +12,6 @@ extern const std::size_t kAboutJpegSize;
 namespace {
 
 constexpr std::uint32_t kClear = 0x00000000;
-constexpr std::uint32_t kRed = 0xFFD01818;
-constexpr std::uint32_t kDarkRed = 0xFF901010;
-constexpr std::uint32_t kGrey = 0xFFC4C4C4;
-constexpr std::uint32_t kBlack = 0xFF000000;
 
 TBitmap Blank(int width, int height) { return TBitmap{width, height, std::vector<std::uint32_t>(width * height, kClear)}; }
 
@@ -24,33 +19,13 @@ void Put(TBitmap& b, int x, int y, std::uint32_t colour) {
   if (x >= 0 && y >= 0 && x < b.Width && y < b.Height) b.Pixels[y * b.Width + x] = colour;
 }
 
-void Line(TBitmap& b, double x0, double y0, double x1, double y1, double thickness, std::uint32_t colour) {
-  for (int y = 0; y < b.Height; ++y)
-    for (int x = 0; x < b.Width; ++x) {
-      double px = x + 0.5, py = y + 0.5, dx = x1 - x0, dy = y1 - y0;
-      double t = std::clamp(((px - x0) * dx + (py - y0) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
-      double ex = x0 + t * dx - px, ey = y0 + t * dy - py;
-      if (ex * ex + ey * ey <= thickness * thickness / 4) Put(b, x, y, colour);
-    }
-}
-
 }  // namespace
 
 TBitmap MakeClockPicture() {
+  // One pixel per grid unit, each the shape's colour at its centre: sharp at the tray's size.
   TBitmap b = Blank(32, 32);
-  for (int y = 1; y < 31; ++y)
-    for (int x = 1; x < 31; ++x) {
-      bool frame = x < 4 || y < 4 || x > 27 || y > 27;
-      bool edge = x == 1 || y == 1 || x == 30 || y == 30;
-      Put(b, x, y, edge ? kDarkRed : frame ? kRed : kGrey);
-    }
-  for (int i = 0; i < 12; ++i) {  // hour marks
-    double a = i * M_PI / 6;
-    Put(b, static_cast<int>(16 + 10.5 * std::sin(a)), static_cast<int>(16 - 10.5 * std::cos(a)), kBlack);
-  }
-  Line(b, 16, 16, 16 - 5.5, 16 - 3.2, 2.2, kBlack);  // hour hand towards ten
-  Line(b, 16, 16, 16 + 4.2, 16 - 8.4, 1.6, kBlack);  // minute hand towards two
-  Put(b, 15, 15, kBlack), Put(b, 16, 15, kBlack), Put(b, 15, 16, kBlack), Put(b, 16, 16, kBlack);
+  for (int y = 0; y < b.Height; ++y)
+    for (int x = 0; x < b.Width; ++x) Put(b, x, y, clock_face::ColourAt(x + 0.5, y + 0.5, clock_face::Marks::Cells));
   return b;
 }
 

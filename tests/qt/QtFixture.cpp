@@ -12,10 +12,8 @@
 #include <filesystem>
 
 #include "TestSupport.h"
-#include "platform/audio/VirtualAudioEngine.h"
 #include "platform/audio/XaudioPlayer.h"
-
-namespace fs = std::filesystem;
+#include "platform/headless/VirtualAudioEngine.h"
 
 namespace {
 
@@ -49,15 +47,9 @@ void QtTest::SetUp() {
   // takes it down.
   QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
   QCoreApplication::exec();
-  root_ = MakeTempFolder("tamiro-qt-test");
-  for (const char* sub : {"/prog", "/work", "/config", "/run"}) fs::create_directories(root_ + sub);
-  setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);
-  setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", (root_ + "/run").c_str(), 1);
-  oldCwd_ = fs::current_path();
-  fs::current_path(root_ + "/work");
+  home_.emplace("tamiro-qt-test");
   TXaudioPlayer::SetEngineLoader(std::make_shared<VirtualEngineLoader>());  // never a sound device
-  process_ = std::make_unique<TamiroProcess>(Ui(), root_ + "/prog/");
+  process_ = std::make_unique<TamiroProcess>(Ui(), home_->ProgramDir());
 }
 
 void QtTest::TearDown() {
@@ -68,16 +60,13 @@ void QtTest::TearDown() {
   ownForms_.clear();
   process_.reset();
   QCoreApplication::processEvents();
-  TXaudioPlayer::SetEngineLoader(nullptr);
-  fs::current_path(oldCwd_);
-  std::error_code ignored;
-  fs::remove_all(root_, ignored);
+  home_.reset();
 }
 
 TFrm_Tamiro& QtTest::StartMainWindow() { return process_->StartWindow(); }
 
 TFrm_Tamiro& QtTest::StartMainWindow(StartKind kind) {
-  process_ = std::make_unique<TamiroProcess>(Ui(), root_ + "/prog/", kind);
+  process_ = std::make_unique<TamiroProcess>(Ui(), home_->ProgramDir(), kind);
   return process_->StartWindow();
 }
 

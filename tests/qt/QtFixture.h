@@ -8,8 +8,10 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "ProcessSnapshot.h"
 #include "app/Process.h"
 #include "app/Unit_Tamiro.h"
 #include "platform/qt/QtBackend.h"
@@ -48,11 +50,11 @@ class QtTest : public ::testing::Test {
   // The message box that is open now, if any.
   static QMessageBox* OpenBox();
 
-  std::string Root() const { return root_; }
+  std::string Root() const { return home_->Root(); }
 
  private:
-  std::string root_;
-  std::string oldCwd_;
+  // The test's folders and environment; everything the test changed for the process goes back with it.
+  std::optional<WindowHome> home_;
   std::unique_ptr<TamiroProcess> process_;
   std::vector<std::unique_ptr<TForm>> ownForms_;
 };

@@ -74,6 +74,8 @@ TXaudioPlayer::~TXaudioPlayer() {
 
 void TXaudioPlayer::SetEngineLoader(std::shared_ptr<EngineLoader> loader) { ChosenLoader() = std::move(loader); }
 
+std::shared_ptr<EngineLoader> TXaudioPlayer::CurrentEngineLoader() { return ChosenLoader(); }
+
 AudioEngine& TXaudioPlayer::Engine() {
   relay_->SetPost(Post);
   if (!engine_) {

@@ -51,6 +51,8 @@ class TXaudioPlayer : public TComponent {
 
   // The loader every player uses from its next load on; nullptr = the built-in engine.
   static void SetEngineLoader(std::shared_ptr<EngineLoader> loader);
+  // The loader set last (nullptr: none), so a test can put it back.
+  static std::shared_ptr<EngineLoader> CurrentEngineLoader();
 
  private:
   AudioEngine& Engine();

@@ -1,5 +1,5 @@
 // The virtual-clock engine and its loader.
-#include "platform/audio/VirtualAudioEngine.h"
+#include "platform/headless/VirtualAudioEngine.h"
 
 #include <sndfile.h>
 
