@@ -14,6 +14,9 @@ packages="build-essential cmake ninja-build pkg-config libasan8 libubsan1
   libcap2-bin util-linux
   fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6
   devscripts"
+# --themes: also the dark desktops scripts/theme_screenshots.sh shows the window on (GTK's
+# Adwaita through Qt's GTK platform theme, qt6ct) and ImageMagick's import; no test needs them.
+if [ "${1:-}" = "--themes" ]; then packages="$packages qt6-gtk-platformtheme qt6ct imagemagick"; fi
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
