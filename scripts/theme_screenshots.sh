@@ -40,7 +40,7 @@ shoot_desktop() {  # shoot_desktop NAME, with the theme's variables exported by 
   [[ -n ${qt6ct_conf:-} ]] && { mkdir -p "$home/config/qt6ct"; printf '%s\n' "$qt6ct_conf" >"$home/config/qt6ct/qt6ct.conf"; }
   (
     export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb
-    cd "$home/cwd"
+    cd "$home/cwd" || exit 1
     "$build/tamiro" >"$home/first.log" 2>&1 &
     first=$!
     id=

@@ -68,10 +68,10 @@ wait_for 300 has_owner || { cat "$work/fcitx5.log"; fail "fcitx5 did not come on
 # The pinyin dictionaries are read as the engine loads; only then is "起床" the first candidate.
 wait_for 300 grep -q 'Loaded addon pinyin' "$work/fcitx5.log" || { cat "$work/fcitx5.log"; fail "fcitx5 did not load pinyin"; }
 
-cd "$work/cwd"
+cd "$work/cwd" || fail "no scratch folder"
 "$program" >"$work/program.log" 2>&1 &
 main=$!
-pids+=($main)
+pids+=("$main")
 
 timeout 60 /usr/bin/python3 "$here/input_method_client.py" focus >"$work/client.log" 2>&1 \
   || { cat "$work/client.log" "$work/program.log"; fail "the reminder field could not take the focus"; }
@@ -82,7 +82,7 @@ xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus --sync "$
 # The trigger key a user presses (Ctrl+Space), pressed again only if the method stayed off
 # for a good while, so a slow answer is never switched back off.
 on=
-for try in 1 2 3; do
+for _ in 1 2 3; do
   xdotool key ctrl+space
   wait_for 50 bash -c '[[ $(fcitx5-remote) == 2 ]]' && { on=1; break; }
 done
