@@ -37,6 +37,19 @@ if(TAMIRO_DEBIAN_BUILD_FLAGS AND NOT TAMIRO_SANITIZE)
   tamiro_debian_flags(CFLAGS cflags)
   tamiro_debian_flags(CXXFLAGS cxxflags)
   tamiro_debian_flags(LDFLAGS ldflags)
+  # hardening-check asks for two more that Debian 12's dpkg-buildflags leaves out and later
+  # releases add: probes that keep a large stack frame from jumping over the guard page, and
+  # on x86-64 control-flow protection (an endbr64 at every indirect-branch target, code that
+  # keeps to call and return). Only glibc's three start files come without the note that says
+  # so (Debian 12 builds them without it), so the linker is told to write it: everything of
+  # ours is compiled for it.
+  string(APPEND cflags " -fstack-clash-protection")
+  string(APPEND cxxflags " -fstack-clash-protection")
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+    string(APPEND cflags " -fcf-protection")
+    string(APPEND cxxflags " -fcf-protection")
+    string(APPEND ldflags " -Wl,-z,ibt -Wl,-z,shstk")
+  endif()
   string(APPEND CMAKE_C_FLAGS " ${cppflags} ${cflags}")
   string(APPEND CMAKE_CXX_FLAGS " ${cppflags} ${cxxflags}")
   foreach(kind EXE SHARED MODULE)

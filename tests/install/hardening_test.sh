@@ -2,8 +2,9 @@
 # Packs the Debian packages as `make deb` does and checks what a Debian package must be: every
 # program in it built with the stack protector, _FORTIFY_SOURCE, full RELRO with immediate
 # binding and as a position-independent executable, stripped, with its debug symbols in
-# tamiro-dbgsym under its build id; the packages it recommends and suggests; and that the
-# libraries the program opens at their first use are not loaded at its start, yet depended on.
+# tamiro-dbgsym under its build id; the packages it recommends and suggests; that the
+# libraries the program opens at their first use are not loaded at its start, yet depended on;
+# and, where devscripts is installed, that hardening-check passes each program.
 # Usage: hardening_test.sh BUILD_DIR
 set -u
 build=$1
@@ -66,4 +67,14 @@ for rel in $programs; do
   [ -f "$debug" ] || fail "tamiro-dbgsym lacks the symbols of $name (build id $id)"
   readelf -SW "$debug" | grep -q '\.debug_info' || fail "the debug file of $name has no .debug_info"
 done
+
+# The same programs as Debian's own checker sees them (devscripts): every line it prints must
+# pass, the control-flow protection included.
+if command -v hardening-check >/dev/null; then
+  for rel in $programs; do
+    report=$(hardening-check "$scratch/root/${rel#./}" 2>&1) || fail "hardening-check on ${rel#./}: $report"
+  done
+else
+  echo "hardening-check (package devscripts) is not installed: only the readelf checks ran"
+fi
 echo "PASS"
