@@ -317,11 +317,11 @@ class DateTimePeer : public Peer {
     if (picker.Kind() == TDateTimeKind::dtkDate) {
       auto* date = new QDateEdit(host);
       date->setCalendarPopup(true);
-      date->setDisplayFormat(QStringLiteral("yyyy-M-d"));
+      date->setDisplayFormat(ToQtDateTimeFormat(PickerFormat(picker.Kind())));
       return date;
     }
     auto* time = new QTimeEdit(host);
-    time->setDisplayFormat(QStringLiteral("H:mm:ss"));
+    time->setDisplayFormat(ToQtDateTimeFormat(PickerFormat(picker.Kind())));
     return time;
   }
   TDateTimePicker& picker_;

@@ -215,6 +215,10 @@ class TListBox : public TWinControl {
 };
 
 enum class TDateTimeKind { dtkDate, dtkTime };
+// What a picker of the kind shows: the conventions' short date, or their long time.
+inline const std::string& PickerFormat(TDateTimeKind kind) {
+  return kind == TDateTimeKind::dtkDate ? FormatSettings().ShortDateFormat : FormatSettings().LongTimeFormat;
+}
 
 class TDateTimePicker : public TWinControl {
  public:
