@@ -129,8 +129,7 @@ QWidget* QtPeers::Build(TForm& form) {
   peers_[&form] = std::move(formPeer);
   BuildChildren(form, window);
   for (auto& [control, peer] : peers_) peer->Push();
-  QWidget* previous = nullptr;
-  ChainTabOrder(form, previous);
+  ChainTabOrder(form);
   return peers_[&form]->Widget();
 }
 
@@ -149,22 +148,16 @@ void QtPeers::BuildChildren(TWinControl& parent, QWidget* host) {
   }
 }
 
-// The keyboard order: the children of a parent by TabOrder, each container's own children
-// right after the container.
-void QtPeers::ChainTabOrder(TWinControl& parent, QWidget*& previous) {
-  std::vector<TControl*> children(parent.Controls().begin(), parent.Controls().end());
-  std::stable_sort(children.begin(), children.end(), [](TControl* a, TControl* b) {
-    int ka = a->TabOrder < 0 ? 1 << 30 : a->TabOrder, kb = b->TabOrder < 0 ? 1 << 30 : b->TabOrder;
-    return ka < kb;
-  });
-  for (TControl* child : children) {
-    Peer* peer = PeerOf(*child);
-    QWidget* widget = peer ? peer->Widget() : nullptr;
-    if (widget && peer->Focusable()) {
-      if (previous) QWidget::setTabOrder(previous, widget);
-      previous = widget;
-    }
-    if (auto* container = dynamic_cast<TWinControl*>(child)) ChainTabOrder(*container, previous);
+// Qt walks a chain of its own where it moves the focus by itself (a page switched while the
+// focus was on the page going away); it is given the form's keyboard order, so the focus lands
+// where Tab would take it. Tab itself asks the form (TabFrom).
+void QtPeers::ChainTabOrder(const TForm& form) {
+  QWidget* previous = nullptr;
+  for (TControl* control : TabOrderList(form)) {
+    Peer* peer = PeerOf(*control);
+    if (!peer || !peer->Widget() || !peer->Focusable()) continue;
+    if (previous) QWidget::setTabOrder(previous, peer->Widget());
+    previous = peer->Widget();
   }
 }
 
