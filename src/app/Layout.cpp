@@ -66,8 +66,10 @@ void TFrm_Tamiro::BuildWindow() {
   Btn_ExeUpdate = Captioned(Place(new TButton(this, "Btn_ExeUpdate", this), 460, 350, 60, 25, 7), "在线升级");
   Btn_ExeUpdate->OnClick = ON(Btn_ExeUpdateClick);
   xz = Place(new TPageControl(this, "xz", this), 6, 238, 451, 155, 8);
+  xz->AccessibleName = "选项卡";
   xpGroupBox5 = Captioned(Place(new TGroupBox(this, "xpGroupBox5", this), 8, 4, 518, 185, 9), "记录列表");
   sBar = Place(new TStatusBar(this, "sBar", this), 0, 386, 534, 21, 10);
+  sBar->AccessibleName = "状态栏";
   sBar->SetAlign(TAlign::alBottom);
   sBar->AddPanel("电子闹钟", 190);
   sBar->AddPanel("定时关机尚未启动", 84);
@@ -123,6 +125,7 @@ void TFrm_Tamiro::BuildSoundPage() {
   nzls = Place(new TEdit(this, "nzls", p), 16, 24, 401, 20, 0);
   Btn_OpenNl = Place(new TButton(this, "Btn_OpenNl", p, "TsBitBtn"), 416, 26, 17, 15, 1);
   Btn_OpenNl->Glyph = MakeFolderGlyph();
+  Btn_OpenNl->AccessibleName = "浏览";  // a picture alone: it opens a file chooser
   Btn_OpenNl->OnClick = ON(Btn_OpenNlClick);
   nlplay = Captioned(Place(new TButton(this, "nlplay", p), 304, 46, 40, 20, 2), "播放");
   nlplay->OnClick = ON(nlplayClick);
@@ -136,6 +139,7 @@ void TFrm_Tamiro::BuildSoundPage() {
   zdls = Place(new TEdit(this, "zdls", p), 16, 78, 401, 20, 5);
   Btn_OpenZd = Place(new TButton(this, "Btn_OpenZd", p, "TsBitBtn"), 416, 77, 17, 15, 6);
   Btn_OpenZd->Glyph = MakeFolderGlyph();
+  Btn_OpenZd->AccessibleName = "浏览";
   Btn_OpenZd->OnClick = ON(Btn_OpenZdClick);
   zdplay = Captioned(Place(new TButton(this, "zdplay", p), 304, 101, 40, 20, 7), "播放");
   zdplay->OnClick = ON(zdplayClick);

@@ -66,6 +66,9 @@ class TControl : public TComponent {
   // Whether the Tab key stops here. Kinds that never take the focus (group boxes, pages,
   // the status bar, pictures, plain labels) start without it.
   bool TabStop = true;
+  // What assistive tools call it where its caption or a label beside it would not say it (a
+  // picture button, the page control); the layout sets it. SpokenName (vcl/Accessibility.h).
+  std::string AccessibleName;
 
  protected:
   // Tells the backend to show the new state. Never raises an event.
