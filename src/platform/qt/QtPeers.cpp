@@ -106,7 +106,6 @@ QWidget* QtPeers::Build(TForm& form) {
   peers_[&form] = std::move(formPeer);
   BuildChildren(form, window);
   for (auto& [control, peer] : peers_) peer->Push();
-  ChainTabOrder(form);
   return peers_[&form]->Widget();
 }
 
@@ -122,19 +121,6 @@ void QtPeers::BuildChildren(TWinControl& parent, QWidget* host) {
     QWidget* childHost = peer->ChildHost();
     peers_[child] = std::move(peer);
     if (auto* container = dynamic_cast<TWinControl*>(child)) BuildChildren(*container, childHost);
-  }
-}
-
-// Qt walks a chain of its own where it moves the focus by itself (a page switched while the
-// focus was on the page going away); it is given the form's keyboard order, so the focus lands
-// where Tab would take it. Tab itself asks the form (TabFrom).
-void QtPeers::ChainTabOrder(const TForm& form) {
-  QWidget* previous = nullptr;
-  for (TControl* control : TabOrderList(form)) {
-    Peer* peer = PeerOf(*control);
-    if (!peer || !peer->Widget() || !peer->Focusable()) continue;
-    if (previous) QWidget::setTabOrder(previous, peer->Widget());
-    previous = peer->Widget();
   }
 }
 

@@ -78,7 +78,6 @@ class QtPeers {
 
  private:
   void BuildChildren(TWinControl& parent, QWidget* host);
-  void ChainTabOrder(const TForm& form);
 
   std::unordered_map<const TControl*, std::unique_ptr<Peer>> peers_;
   std::unordered_map<const QWidget*, TControl*> controls_;
