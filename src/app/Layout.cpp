@@ -72,8 +72,10 @@ void TFrm_Tamiro::BuildWindow() {
   Btn_ExeUpdate = Captioned(Place(new TButton(this, "Btn_ExeUpdate", this)), "在线升级");
   Btn_ExeUpdate->OnClick = ON(Btn_ExeUpdateClick);
   xz = Place(new TPageControl(this, "xz", this));
+  xz->AccessibleName = "选项卡";
   xpGroupBox5 = Captioned(Place(new TGroupBox(this, "xpGroupBox5", this)), "记录列表");
   sBar = Place(new TStatusBar(this, "sBar", this));
+  sBar->AccessibleName = "状态栏";
   sBar->SetAlign(TAlign::alBottom);
   sBar->AddPanel("电子闹钟", 190);
   sBar->AddPanel("定时关机尚未启动", 84);
@@ -129,6 +131,7 @@ void TFrm_Tamiro::BuildSoundPage() {
   nzls = Place(new TEdit(this, "nzls", p));
   Btn_OpenNl = Place(new TButton(this, "Btn_OpenNl", p, "TsBitBtn"));
   Btn_OpenNl->Glyph = MakeFolderGlyph();
+  Btn_OpenNl->AccessibleName = "浏览";  // a picture alone: it opens a file chooser
   Btn_OpenNl->OnClick = ON(Btn_OpenNlClick);
   nlplay = Captioned(Place(new TButton(this, "nlplay", p)), "播放");
   nlplay->OnClick = ON(nlplayClick);
@@ -142,6 +145,7 @@ void TFrm_Tamiro::BuildSoundPage() {
   zdls = Place(new TEdit(this, "zdls", p));
   Btn_OpenZd = Place(new TButton(this, "Btn_OpenZd", p, "TsBitBtn"));
   Btn_OpenZd->Glyph = MakeFolderGlyph();
+  Btn_OpenZd->AccessibleName = "浏览";
   Btn_OpenZd->OnClick = ON(Btn_OpenZdClick);
   zdplay = Captioned(Place(new TButton(this, "zdplay", p)), "播放");
   zdplay->OnClick = ON(zdplayClick);

@@ -345,3 +345,46 @@ TEST_F(QtListBoxTest, AHiddenListBoxIsMirroredOnlyOnceShown) {
 }
 
 }  // namespace
+
+// A picker shows its value as the program's conventions write a date (the short date) or a
+// time of day (the long time), whatever those are.
+TEST_F(QtTest, APickerShowsItsValueInTheConventionsFormat) {
+  struct Conventions {
+    const char *shortDate, *longTime;
+    char dateSeparator, timeSeparator;
+    const char *date, *time;
+  } cases[] = {
+      {"yyyy-M-d", "H:mm:ss", '-', ':', "2006-1-8", "9:05:07"},
+      {"dd/mm/yy", "hh:nn", '.', '.', "08.01.06", "09.05"},
+      {"yyyy'年'M'月'd'日'", "h\"点\"mm'分'ss's'", '-', ':', "2006年1月8日", "9点05分07s"},
+      {"m/d/yyyy", "t", '/', ':', "1/8/2006", "9:05"},  // the short time inside
+      {"yyyy年M月d日", "hh时nn分", '-', ':', "2006年1月8日", "09时05分"},
+  };
+  struct Restore {
+    ~Restore() { ResetFormatSettings(); }
+  } restore;
+  struct PickerForm : TForm {
+    PickerForm() : TForm("Frm_Pickers", "TFrm_Pickers") {
+      SetClientSize(300, 100);
+      date = new TDateTimePicker(this, "date", this, TDateTimeKind::dtkDate);
+      date->SetBounds(10, 10, 120, 20);
+      time = new TDateTimePicker(this, "time", this, TDateTimeKind::dtkTime);
+      time->SetBounds(140, 10, 120, 20);
+      for (TDateTimePicker* picker : {date, time}) picker->SetDateTime(EncodeDate(2006, 1, 8) + EncodeTime(9, 5, 7));
+    }
+    TDateTimePicker *date, *time;
+  };
+  for (const Conventions& c : cases) {
+    SCOPED_TRACE(c.shortDate);
+    ResetFormatSettings();
+    FormatSettings().ShortDateFormat = c.shortDate;
+    FormatSettings().LongTimeFormat = c.longTime;
+    FormatSettings().DateSeparator = c.dateSeparator;
+    FormatSettings().TimeSeparator = c.timeSeparator;
+    auto& f = Show(new PickerForm);
+    EXPECT_EQ(WidgetOf<QDateEdit>(*f.date)->text(), QString::fromUtf8(c.date));
+    EXPECT_EQ(WidgetOf<QTimeEdit>(*f.time)->text(), QString::fromUtf8(c.time));
+    EXPECT_EQ(FromQ(WidgetOf<QDateEdit>(*f.date)->text()), DateToStr(f.date->DateTime())) << "as the program writes it";
+    EXPECT_EQ(FromQ(WidgetOf<QTimeEdit>(*f.time)->text()), TimeToStr(f.time->DateTime()));
+  }
+}

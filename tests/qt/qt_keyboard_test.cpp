@@ -217,3 +217,37 @@ TEST_F(QtKeyboardTest, TheFocusLeavesAControlThatIsDisabledForTheNextInTheLayout
   f.Chk_Zd->SetEnabled(false);
   EXPECT_EQ(Focused(f), "Btn_Start");
 }
+
+// Qt moves the focus by itself when the page holding it goes away: onto the new page's first
+// control in the form's keyboard order, which here is not the order the controls were made in.
+TEST_F(QtTest, AnotherPageTakesTheFocusAtItsFirstControlInTheKeyboardOrder) {
+  struct PagesForm : TForm {
+    PagesForm() : TForm("Frm_Pages", "TFrm_Pages") {
+      SetClientSize(300, 200);
+      pages = new TPageControl(this, "pages", this);
+      pages->SetBounds(10, 10, 280, 150);
+      auto* page1 = new TTabSheet(this, "page1", pages);
+      auto* page2 = new TTabSheet(this, "page2", pages);
+      first = new TEdit(this, "first", page1);
+      first->SetBounds(10, 10, 100, 20);
+      later = new TEdit(this, "later", page2);
+      later->SetBounds(10, 10, 100, 20);
+      later->TabOrder = 1;
+      earlier = new TEdit(this, "earlier", page2);
+      earlier->SetBounds(10, 40, 100, 20);
+      earlier->TabOrder = 0;
+    }
+    TPageControl* pages;
+    TEdit *first, *later, *earlier;
+  };
+  auto& f = Show(new PagesForm);
+  QWidget* window = Ui().WidgetOf(f);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  QWidget* first = Ui().WidgetOf(*f.first);
+  first->setFocus();
+  ASSERT_TRUE(first->hasFocus());
+
+  f.pages->SetActivePageIndex(1);
+  EXPECT_EQ(QApplication::focusWidget(), Ui().WidgetOf(*f.earlier)) << "not the one made first";
+}

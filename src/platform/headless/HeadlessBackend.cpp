@@ -116,7 +116,7 @@ int HeadlessBackend::MessageBox(const MessageBoxRequest& request) {
   Boxes.push_back(Box{request.Text, request.Caption, request.Flags, request.Owner != nullptr, nowMs_});
   if (answers_.empty()) {
     if (OnUnscriptedBox) OnUnscriptedBox(Boxes.back());
-    return (request.Flags & 0x0F) == MB_YESNO ? IDNO : IDOK;
+    return (request.Flags & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
   }
   Answer answer = answers_.front();
   answers_.pop_front();

@@ -24,7 +24,6 @@ class GroupPeer : public Peer {
  protected:
   void PushCaption() override {
     static_cast<QGroupBox*>(widget_.data())->setTitle(ToQ(control_.Caption()));
-    Describe(ToQ(control_.Caption()));
   }
 };
 
@@ -44,7 +43,6 @@ class PageControlPeer : public Peer {
     auto* widget = static_cast<QTabWidget*>(widget_.data());
     int index = pages_.ActivePageIndex();
     if (index >= 0 && index < widget->count() && widget->currentIndex() != index) widget->setCurrentIndex(index);
-    Describe(QString::fromUtf8("选项卡"));
   }
 
  private:
@@ -69,7 +67,6 @@ class TabSheetPeer : public Peer {
   void PushVisible() override {}
   void PushCaption() override {
     if (tabs_) tabs_->setTabText(tabs_->indexOf(widget_), ToQ(control_.Caption()));
-    Describe(ToQ(control_.Caption()));
   }
 
  private:
@@ -113,7 +110,6 @@ class StatusBarPeer : public Peer {
       panels_[i]->setAccessibleName(text);
     }
     PlacePanels();
-    Describe(QString::fromUtf8("状态栏"));
   }
 
  private:

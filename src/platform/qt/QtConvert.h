@@ -10,6 +10,7 @@
 #include <QTime>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/rtl/DateTime.h"
 #include "platform/vcl/Graphics.h"
@@ -30,6 +31,10 @@ QDate ToQDate(TDateTime value);
 QTime ToQTime(TDateTime value);
 TDateTime FromQDate(const QDate& date);
 TDateTime FromQTime(const QTime& time);
+// A format in the program's notation (FormatDateTime's) as a date or time edit's display
+// format: the same fields in the same order, the separators of the conventions. Month and day
+// names are the ones Qt's locale gives.
+QString ToQtDateTimeFormat(std::string_view format);
 
 // "Text files|*.txt;*.log|All|*.*" → "Text files (*.txt *.log);;All (*.*)".
 QString ToQtFilter(const std::string& filter);

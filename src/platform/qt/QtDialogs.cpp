@@ -21,13 +21,8 @@
 
 namespace {
 
-constexpr int kButtonMask = 0x0F;
-constexpr int kIconMask = 0xF0;
-constexpr int MB_OKCANCEL = 0x01;
-constexpr int MB_YESNOCANCEL = 0x03;
-
 QMessageBox::Icon IconOf(int flags) {
-  switch (flags & kIconMask) {
+  switch (flags & MB_ICONMASK) {
     case MB_ICONERROR: return QMessageBox::Critical;
     case MB_ICONQUESTION: return QMessageBox::Question;
     case MB_ICONWARNING: return QMessageBox::Warning;
@@ -37,7 +32,7 @@ QMessageBox::Icon IconOf(int flags) {
 }
 
 QMessageBox::StandardButtons ButtonsOf(int flags) {
-  switch (flags & kButtonMask) {
+  switch (flags & MB_TYPEMASK) {
     case MB_YESNO: return QMessageBox::Yes | QMessageBox::No;
     case MB_OKCANCEL: return QMessageBox::Ok | QMessageBox::Cancel;
     case MB_YESNOCANCEL: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;

@@ -20,6 +20,7 @@
 
 #include "platform/qt/QtConvert.h"
 #include "platform/qt/QtPeers.h"
+#include "platform/vcl/Accessibility.h"
 #include "platform/vcl/Controls.h"
 
 namespace {
@@ -165,7 +166,6 @@ class MemoPeer : public Peer {
   // Lines added at the end are appended, so a long log does not jump back to its top.
   void PushState() override {
     auto* widget = static_cast<MemoWidget*>(widget_.data());
-    Describe(NeighbourLabel(memo_));
     QStringList lines;
     for (const std::string& line : memo_.Lines.Items()) lines << ToQ(line);
     QString shownText = widget->toPlainText();
@@ -226,8 +226,8 @@ class SpinWidget : public QFrame {
       b->setAutoRepeat(true);
       b->setFocusPolicy(Qt::NoFocus);
     }
-    up->setAccessibleName(QString::fromUtf8("增加"));
-    down->setAccessibleName(QString::fromUtf8("减少"));
+    up->setAccessibleName(QString::fromUtf8(kSpinUpName));
+    down->setAccessibleName(QString::fromUtf8(kSpinDownName));
     setFocusProxy(edit);
     setFocusPolicy(Qt::StrongFocus);
   }
@@ -273,8 +273,7 @@ class SpinPeer : public Peer {
     QSignalBlocker block(widget->edit);
     QString text = ToQ(spin_.Text());
     if (widget->edit->text() != text) widget->edit->setText(text);
-    widget->edit->setAccessibleName(NeighbourLabel(spin_));
-    Describe(NeighbourLabel(spin_));
+    widget->edit->setAccessibleName(ToQ(SpokenName(spin_)));
   }
 
  private:
@@ -307,9 +306,6 @@ class DateTimePeer : public Peer {
       QTime value = ToQTime(picker_.DateTime());
       if (time->time() != value) time->setTime(value);
     }
-    QString label = NeighbourLabel(picker_);
-    QString kind = QString::fromUtf8(picker_.Kind() == TDateTimeKind::dtkDate ? "日期" : "时间");
-    Describe(label.isEmpty() ? kind : label + QLatin1Char(' ') + kind);
   }
 
  private:
@@ -317,11 +313,11 @@ class DateTimePeer : public Peer {
     if (picker.Kind() == TDateTimeKind::dtkDate) {
       auto* date = new QDateEdit(host);
       date->setCalendarPopup(true);
-      date->setDisplayFormat(QStringLiteral("yyyy-M-d"));
+      date->setDisplayFormat(ToQtDateTimeFormat(PickerFormat(picker.Kind())));
       return date;
     }
     auto* time = new QTimeEdit(host);
-    time->setDisplayFormat(QStringLiteral("H:mm:ss"));
+    time->setDisplayFormat(ToQtDateTimeFormat(PickerFormat(picker.Kind())));
     return time;
   }
   TDateTimePicker& picker_;

@@ -206,7 +206,6 @@ class ListViewPeer : public Peer {
   void PushState() override {
     PushColumns();
     Flush();
-    Describe(NeighbourLabel(list_));
   }
 
  private:

@@ -4,11 +4,11 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QSignalBlocker>
-#include <algorithm>
 #include <vector>
 
 #include "platform/qt/QtConvert.h"
 #include "platform/qt/QtStyle.h"
+#include "platform/vcl/Accessibility.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
 
@@ -25,6 +25,7 @@ void Peer::Push() {
   PushColor();
   PushCaption();
   PushState();
+  widget_->setAccessibleName(ToQ(SpokenName(control_)));
   PushVisible();
   bool tabStop = control_.TabStop && control_.Visible() && defaultFocus_ != Qt::NoFocus;
   widget_->setFocusPolicy(tabStop ? defaultFocus_ : Qt::NoFocus);
@@ -49,30 +50,6 @@ void Peer::User(const std::function<void()>& action) {
   QPointer<QWidget> alive(widget_);
   action();
   if (alive) Push();
-}
-
-void Peer::Describe(const QString& name) { widget_->setAccessibleName(name); }
-
-QString NeighbourLabel(const TControl& control) {
-  constexpr int kReach = 40;  // farther than this, a label belongs to something else
-  constexpr int kSlack = 4;
-  const TLabel* best = nullptr;
-  int bestDistance = kReach + 1;
-  if (!control.Parent()) return {};
-  int l = control.Left(), t = control.Top(), r = l + control.Width(), b = t + control.Height();
-  for (const TControl* sibling : control.Parent()->Controls()) {
-    auto* label = dynamic_cast<const TLabel*>(sibling);
-    if (!label || label->Caption().empty()) continue;
-    int ll = label->Left(), lt = label->Top(), lr = ll + label->Width(), lb = lt + label->Height();
-    bool sameRow = lt < b && lb > t, sameColumn = ll < r && lr > l;
-    int distance = kReach + 1;
-    if (sameRow && ll >= r - kSlack) distance = ll - r;  // a unit to the right wins a tie
-    else if (sameRow && lr <= l + kSlack) distance = l - lr + 1;
-    else if (sameColumn && lb <= t + kSlack) distance = t - lb + 1;
-    if (distance < bestDistance) best = label, bestDistance = distance;
-  }
-  if (best) return ToQ(best->Caption());
-  return ToQ(control.Parent()->Caption());
 }
 
 namespace {
@@ -129,8 +106,6 @@ QWidget* QtPeers::Build(TForm& form) {
   peers_[&form] = std::move(formPeer);
   BuildChildren(form, window);
   for (auto& [control, peer] : peers_) peer->Push();
-  QWidget* previous = nullptr;
-  ChainTabOrder(form, previous);
   return peers_[&form]->Widget();
 }
 
@@ -146,25 +121,6 @@ void QtPeers::BuildChildren(TWinControl& parent, QWidget* host) {
     QWidget* childHost = peer->ChildHost();
     peers_[child] = std::move(peer);
     if (auto* container = dynamic_cast<TWinControl*>(child)) BuildChildren(*container, childHost);
-  }
-}
-
-// The keyboard order: the children of a parent by TabOrder, each container's own children
-// right after the container.
-void QtPeers::ChainTabOrder(TWinControl& parent, QWidget*& previous) {
-  std::vector<TControl*> children(parent.Controls().begin(), parent.Controls().end());
-  std::stable_sort(children.begin(), children.end(), [](TControl* a, TControl* b) {
-    int ka = a->TabOrder < 0 ? 1 << 30 : a->TabOrder, kb = b->TabOrder < 0 ? 1 << 30 : b->TabOrder;
-    return ka < kb;
-  });
-  for (TControl* child : children) {
-    Peer* peer = PeerOf(*child);
-    QWidget* widget = peer ? peer->Widget() : nullptr;
-    if (widget && peer->Focusable()) {
-      if (previous) QWidget::setTabOrder(previous, widget);
-      previous = widget;
-    }
-    if (auto* container = dynamic_cast<TWinControl*>(child)) ChainTabOrder(*container, previous);
   }
 }
 

@@ -2,7 +2,8 @@
 // widget, and reporting the user's actions back to the control.
 //
 // Implements: the widget tree of a form (objectName = the control's Name()), geometry in the
-// parent's client coordinates, visible/enabled/caption/font colour, the fonts, the Tab key
+// parent's client coordinates, visible/enabled/caption/font colour, the accessible name (the
+// control layer's SpokenName), the fonts, the Tab key
 // (which walks the form's own keyboard order), and the kinds' own state. A push runs with the
 // widget's signals blocked, so nothing echoes back.
 #pragma once
@@ -45,8 +46,6 @@ class Peer {
   // Runs a user action on the control, then shows the control's state again: the control
   // may have refused the action or settled on another state than the widget took.
   void User(const std::function<void()>& action);
-  // The accessible name: the caption, or for text boxes a label's text chosen by the kind.
-  void Describe(const QString& name);
 
   QtPeers& peers_;
   TControl& control_;
@@ -79,16 +78,11 @@ class QtPeers {
 
  private:
   void BuildChildren(TWinControl& parent, QWidget* host);
-  void ChainTabOrder(TWinControl& parent, QWidget*& previous);
 
   std::unordered_map<const TControl*, std::unique_ptr<Peer>> peers_;
   std::unordered_map<const QWidget*, TControl*> controls_;
   std::unique_ptr<QObject> tabKeys_;
 };
-
-// A label's text for a control that has no caption: the nearest label beside or above it in
-// the same parent, else the parent's caption.
-QString NeighbourLabel(const TControl& control);
 
 // Tells assistive tools what the kinds with rules of their own are (radio buttons, links).
 void InstallAccessibleKinds();

@@ -70,8 +70,6 @@ class ButtonPeer : public Peer {
   void PushCaption() override {
     auto* widget = static_cast<QPushButton*>(widget_.data());
     widget->setText(ToQ(button_.Caption()));
-    // A glyph button has no caption: it opens a file chooser.
-    widget->setAccessibleName(button_.Caption().empty() ? QString::fromUtf8("浏览") : ToQ(button_.Caption()));
   }
 
  private:
@@ -90,7 +88,6 @@ class CheckBoxPeer : public Peer {
  protected:
   void PushCaption() override {
     widget_->setProperty("text", ToQ(box_.Caption()));
-    Describe(ToQ(box_.Caption()));
   }
   void PushState() override { static_cast<QCheckBox*>(widget_.data())->setChecked(box_.Checked()); }
 
@@ -113,7 +110,6 @@ class RadioPeer : public Peer {
  protected:
   void PushCaption() override {
     widget_->setProperty("text", ToQ(radio_.Caption()));
-    Describe(ToQ(radio_.Caption()));
   }
   void PushState() override { static_cast<QRadioButton*>(widget_.data())->setChecked(radio_.Checked()); }
 
@@ -220,7 +216,6 @@ class LabelPeer : public Peer {
   }
   void PushCaption() override {
     static_cast<QLabel*>(widget_.data())->setText(ToQ(label_.Caption()));
-    Describe(ToQ(label_.Caption()));
   }
 
  private:
@@ -243,7 +238,6 @@ class EditPeer : public Peer {
     auto* widget = static_cast<QLineEdit*>(widget_.data());
     QString text = ToQ(edit_.Text());
     if (widget->text() != text) widget->setText(text);
-    Describe(NeighbourLabel(edit_));
   }
 
  private:
@@ -278,7 +272,6 @@ class ComboPeer : public Peer {
     }
     QString text = ToQ(combo_.Text());
     if (widget->currentText() != text) widget->setEditText(text);
-    Describe(NeighbourLabel(combo_));
   }
 
  private:

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -96,31 +97,12 @@ class Formatter {
 
   void Append(std::string_view format, int depth) {
     if (depth > 3) return;
-    char lastToken = 0;
-    std::size_t i = 0;
-    while (i < format.size()) {
-      const char c = format[i];
-      if (c == '"' || c == '\'') {
-        std::size_t close = format.find(c, i + 1);
-        if (close == std::string_view::npos) close = format.size();
-        out_.append(format.substr(i + 1, close - i - 1));
-        i = close + 1;
-        continue;
-      }
-      if (!IsLetter(c)) {
-        out_ += c == '/' ? fs_.DateSeparator : c == ':' ? fs_.TimeSeparator : c;
-        ++i;
-        continue;
-      }
-      std::size_t count = 1;
-      while (i + count < format.size() && Upper(format[i + count]) == Upper(c)) ++count;
-      char token = Upper(c);
-      // An hour followed by m means minutes, even across separators.
-      if (token == 'M' && lastToken == 'H') token = 'N';
-      lastToken = token;
-      AppendToken(token, count, format.substr(i, count), depth);
-      i += count;
-    }
+    ForEachFormatPiece(format, fs_, [&](const TFormatPiece& piece) {
+      if (piece.field)
+        AppendToken(piece.field, piece.count, piece.text, depth);
+      else
+        out_ += piece.text;
+    });
   }
 
   std::string Result() && { return std::move(out_); }
@@ -308,6 +290,35 @@ TDateTime TimeOf(TDateTime value) { return static_cast<double>(Split(value).ms) 
 TDateTime WholeSeconds(TDateTime value) {
   DayAndMs parts = Split(value);
   return static_cast<TDateTime>(parts.day) + static_cast<double>(parts.ms / 1000 * 1000) / kMsPerDay;
+}
+
+void ForEachFormatPiece(std::string_view format, const TFormatSettings& settings,
+                        const std::function<void(const TFormatPiece&)>& piece) {
+  char lastField = 0;
+  std::size_t i = 0;
+  while (i < format.size()) {
+    const char c = format[i];
+    if (c == '"' || c == '\'') {
+      std::size_t close = format.find(c, i + 1);
+      if (close == std::string_view::npos) close = format.size();
+      piece({0, 0, std::string(format.substr(i + 1, close - i - 1))});
+      i = close + 1;
+      continue;
+    }
+    if (!IsLetter(c)) {
+      piece({0, 0, std::string(1, c == '/' ? settings.DateSeparator : c == ':' ? settings.TimeSeparator : c)});
+      ++i;
+      continue;
+    }
+    std::size_t count = 1;
+    while (i + count < format.size() && Upper(format[i + count]) == Upper(c)) ++count;
+    char field = Upper(c);
+    // An hour followed by m means minutes, even across separators.
+    if (field == 'M' && lastField == 'H') field = 'N';
+    lastField = field;
+    piece({field, count, std::string(format.substr(i, count))});
+    i += count;
+  }
 }
 
 std::string FormatDateTime(std::string_view format, TDateTime value) {

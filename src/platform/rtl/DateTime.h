@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -57,6 +59,18 @@ TDateTime SystemClockNow();
 // date), t (short time), tt (long time); other letters are copied; "m"/"mm" right after an hour means minutes; "/" is the
 // date separator, ":" the time separator; text in quotes is copied.
 std::string FormatDateTime(std::string_view format, TDateTime value);
+
+// One piece of a format as FormatDateTime reads it: a field (its letter in upper case, "N" for
+// minutes, with how many letters and the letters as written) or text shown as it is (field 0:
+// quoted text, or one other character, "/" and ":" given as the conventions' separators).
+struct TFormatPiece {
+  char field;
+  std::size_t count;
+  std::string text;
+};
+// The pieces of the format in order; nested formats (c, ddddd, t, tt) are left to the caller.
+void ForEachFormatPiece(std::string_view format, const TFormatSettings& settings,
+                        const std::function<void(const TFormatPiece&)>& piece);
 std::string DateToStr(TDateTime value);      // short date format
 std::string TimeToStr(TDateTime value);      // long time format
 // The default date-time text: short date, a blank, long time; the date alone at midnight.

@@ -69,6 +69,9 @@ class TControl : public TComponent, public TUserTarget {
   // Whether the Tab key stops here. Kinds that never take the focus (group boxes, pages,
   // the status bar, pictures, plain labels) start without it.
   bool TabStop = true;
+  // What assistive tools call it where its caption or a label beside it would not say it (a
+  // picture button, the page control); the layout sets it. SpokenName (vcl/Accessibility.h).
+  std::string AccessibleName;
 
  protected:
   // Tells the backend to show the new state. Never raises an event.
@@ -218,6 +221,10 @@ class TListBox : public TWinControl {
 };
 
 enum class TDateTimeKind { dtkDate, dtkTime };
+// What a picker of the kind shows: the conventions' short date, or their long time.
+inline const std::string& PickerFormat(TDateTimeKind kind) {
+  return kind == TDateTimeKind::dtkDate ? FormatSettings().ShortDateFormat : FormatSettings().LongTimeFormat;
+}
 
 class TDateTimePicker : public TWinControl {
  public:

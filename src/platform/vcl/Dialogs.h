@@ -5,14 +5,20 @@
 
 #include "platform/vcl/Component.h"
 
-// Message box flags and answers, with their usual values.
+// Message box flags and answers, with their usual values: the buttons in the low four bits
+// of the flags (MB_TYPEMASK), the icon in the next four (MB_ICONMASK). Both backends read a
+// box's flags through these alone.
 enum : int {
   MB_OK = 0x00,
+  MB_OKCANCEL = 0x01,
+  MB_YESNOCANCEL = 0x03,
   MB_YESNO = 0x04,
+  MB_TYPEMASK = 0x0F,
   MB_ICONERROR = 0x10,
   MB_ICONQUESTION = 0x20,
   MB_ICONWARNING = 0x30,
   MB_ICONINFORMATION = 0x40,
+  MB_ICONMASK = 0xF0,
 };
 enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
