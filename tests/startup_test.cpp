@@ -94,6 +94,62 @@ TEST_F(StartupTest, OnlyANewTopIsANewPlace) {
   EXPECT_EQ(F().Left(), 10);
 }
 
+// The user drags the window (the backend reports where its frame now stands); folding and
+// unfolding keep that place, where it fits, and move it up only as far as the screen asks.
+TEST_F(StartupTest, ADraggedWindowKeepsItsPlaceThroughFoldingAndStillFitsTheScreen) {
+  struct Case {
+    const char* drag;
+    int left, top;  // where the user put the frame, folded
+    int unfolded;   // the top unfolded
+    int folded;     // the top folded back
+  } cases[] = {
+      {"up and to the left", 10, 20, 20, 20},
+      {"low, where only the folded window fits", 300, 700, 597, 700},
+      {"to the very bottom of the area", 300, 748, 597, 748},
+      {"partly below the area: fitted from the next resize on", 300, 900, 597, 748},
+      {"above the area's top", 300, -50, -50, -50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.drag);
+    SetWorkArea({0, 0, 1920, 1040});
+    RestartAt("2026-03-02 08:00:00");
+    F().UserMoved(c.left, c.top);
+    EXPECT_EQ(F().Left(), c.left);
+    EXPECT_EQ(F().Top(), c.top) << "the frame stands where it was dragged";
+    EXPECT_EQ(F().PlacedTop(), c.top);
+    F().Btn_Sz->UserClick();
+    ASSERT_EQ(F().Height(), 443);
+    EXPECT_EQ(F().Top(), c.unfolded) << "unfolded";
+    EXPECT_EQ(F().Left(), c.left);
+    F().Btn_Sz->UserClick();
+    ASSERT_EQ(F().Height(), 292);
+    EXPECT_EQ(F().Top(), c.folded) << "folded back";
+    EXPECT_EQ(F().Left(), c.left);
+  }
+}
+
+// The desktop reports also the moves the form made itself (the window shown where it was
+// put): such a report is no new place, so folding back still returns to the place before.
+TEST_F(StartupTest, TheWindowShownWhereTheFormPutItIsNoNewPlace) {
+  SetWorkArea({0, 0, 960, 540});
+  StartAt("2026-03-02 08:00:00");
+  F().Btn_Sz->UserClick();
+  ASSERT_EQ(F().Top(), 97);
+  F().UserMoved(F().Left(), 97);
+  EXPECT_EQ(F().PlacedTop(), 200);
+  F().Btn_Sz->UserClick();
+  EXPECT_EQ(F().Top(), 200) << "folded back to its place";
+
+  F().UserMoved(F().Left() + 5, 200);  // dragged sideways only
+  EXPECT_EQ(F().PlacedTop(), 200);
+  F().Btn_Sz->UserClick();
+  EXPECT_EQ(F().Top(), 97);
+  F().UserMoved(F().Left(), 60);  // dragged up while unfolded: a new place
+  F().Btn_Sz->UserClick();
+  EXPECT_EQ(F().Top(), 60);
+  EXPECT_EQ(F().PlacedTop(), 60);
+}
+
 TEST_F(StartupTest, SettingsButtonUnfoldsThenFoldsAndResetsTheEditor) {
   StartAt("2026-03-02 08:00:00");
   F().sRadioButton1->UserClick();

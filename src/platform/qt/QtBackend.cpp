@@ -97,7 +97,10 @@ void QtBackend::FormCreated(TForm& form) {
   // Asked before the window is built, so the window manager answers while it is.
   DesktopFrameQuestion frame(kFormWindowFlags);
   peers_->Build(form);
-  if (std::optional<int> width = frame.FrameWidth()) form.SetFrameWidth(*width);
+  if (std::optional<QMargins> extents = frame.Extents()) {
+    SetDesktopFrame(peers_->PeerOf(form), *extents);
+    form.SetFrameWidth(extents->left() + extents->right());
+  }
 }
 
 void QtBackend::ShowForm(TForm& form) {

@@ -89,6 +89,9 @@ void InstallAccessibleKinds();
 
 // Factories of the kinds, one per source file; each returns null for a kind it does not know.
 std::unique_ptr<Peer> MakeFormPeer(QtPeers& peers, TForm& form);
+// The borders the desktop draws round the form's window, when the window manager told them:
+// the window is then placed by its client's corner inside the frame.
+void SetDesktopFrame(Peer* formPeer, const QMargins& frame);
 // The kind of window every form has: a title, the system menu, minimise and close boxes.
 inline constexpr Qt::WindowFlags kFormWindowFlags =
     Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

@@ -29,6 +29,13 @@ void TForm::SetBounds(int left, int top, int width, int height) {
   TWinControl::SetBounds(left, FitTop(placedTop_, height, area), width, height);
 }
 
+void TForm::UserMoved(int left, int top) {
+  if (!UserCanAct() || (left == Left() && top == Top())) return;
+  // Not fitted now: pushing the frame back while the user drags it would fight the drag.
+  placedTop_ = top;
+  TWinControl::SetBounds(left, top, Width(), Height());
+}
+
 int TForm::FitTop(int top, int height, const TRect& area) {
   if (area.Empty() || top + height <= area.Bottom) return top;
   // Only ever up: a place already above the area's top is not pushed down.

@@ -35,6 +35,11 @@ class TForm : public TWinControl {
   // shown one is a new place; the shown one again (a resize, a move sideways) keeps the place,
   // so folding back returns the frame to it.
   void SetBounds(int left, int top, int width, int height) override;
+  // The user (or the window manager for them) moved the frame there: the form takes the place
+  // as it is, a new place to return to when folding, kept on the screen from the next resize
+  // on. A report of where the frame stands already (the window showing where the form put it)
+  // changes nothing, so a move the form made itself is never taken for a new place.
+  void UserMoved(int left, int top);
   // Where the frame's top is meant to be, whatever the screen lets it show.
   int PlacedTop() const { return placedTop_; }
   // The top at which a frame of the height placed at `top` lies within the area.
