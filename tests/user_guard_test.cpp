@@ -3,7 +3,8 @@
 // disabled or hidden, or when it lies on a page that is not showing; a menu item when it is
 // disabled or a separator; the tray icon when it is not in the tray; a notification once it is
 // gone; the window's minimize once it is minimized. Every entry is also tried where the user can
-// reach it, which shows that the table does reach the entry.
+// reach it, which shows that the table does reach the entry. A window's move counts as the
+// user's only while the window is up and enabled.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -90,7 +91,7 @@ void EditText(World& w, const char* text) {
 }
 
 // What the user can reach of each kind, and so which barriers apply to it.
-enum class Reach { Control, MenuItem, TrayIcon, Notification, Window };
+enum class Reach { Control, Form, MenuItem, TrayIcon, Notification, Window };
 
 struct Entry {
   const char* name;
@@ -239,6 +240,16 @@ const std::vector<Entry>& Entries() {
          w.act = [c] { c->UserDismissed(); return ""; };
          w.state = [c] { return "showing " + std::to_string(c->Showing()); };
        }},
+      {"TForm_UserMoved", Reach::Form,
+       [](World& w) {
+         w.form.SetBounds(100, 200, 534, 250);
+         w.subject = &w.form;
+         w.act = [&w] { w.form.UserMoved(20, 30); return ""; };
+         w.state = [&w] {
+           return "at " + std::to_string(w.form.Left()) + "," + std::to_string(w.form.Top()) + ", placed " +
+                  std::to_string(w.form.PlacedTop());
+         };
+       }},
       {"TApplication_UserMinimized", Reach::Window,
        [](World& w) {
          w.app.OnMinimize = [&w] { ++w.events; };
@@ -264,6 +275,8 @@ const std::vector<Barrier>& Barriers() {
       {"ParentDisabled", Reach::Control, [](World& w) { w.group->SetEnabled(false); }},
       {"AncestorHidden", Reach::Control, [](World& w) { w.pages->SetVisible(false); }},
       {"OnAPageNotShowing", Reach::Control, [](World& w) { w.pages->SetActivePageIndex(1); }},
+      {"Disabled", Reach::Form, [](World& w) { w.form.SetEnabled(false); }},
+      {"Hidden", Reach::Form, [](World& w) { w.form.SetVisible(false); }},
       {"Disabled", Reach::MenuItem, [](World& w) { w.item->SetEnabled(false); }},
       {"ASeparator", Reach::MenuItem, [](World& w) { w.item = w.separator; }},
       {"NotInTheTray", Reach::TrayIcon, [](World& w) { static_cast<TTrayIcon*>(w.subject)->SetVisible(false); }},

@@ -30,10 +30,12 @@ void TForm::SetBounds(int left, int top, int width, int height) {
 }
 
 void TForm::UserMoved(int left, int top) {
-  if (!UserCanAct() || (left == Left() && top == Top())) return;
-  // Not fitted now: pushing the frame back while the user drags it would fight the drag.
-  placedTop_ = top;
-  TWinControl::SetBounds(left, top, Width(), Height());
+  IfUserCanAct([&] {
+    if (left == Left() && top == Top()) return;
+    // Not fitted now: pushing the frame back while the user drags it would fight the drag.
+    placedTop_ = top;
+    TWinControl::SetBounds(left, top, Width(), Height());
+  });
 }
 
 int TForm::FitTop(int top, int height, const TRect& area) {
