@@ -23,11 +23,7 @@ fi
 
 source "$(dirname "$0")/x_session.sh"
 start_x_session tamiro-desktop-test
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_for 100 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start"
-"$launcher" --launch-immediately >"$work/a11y.log" 2>&1 &
-pids+=($!)
+start_desktop
 
 # The schedule file goes beside the program: a copy of it in the scratch folder.
 mkdir -p "$work/prog" "$work/config" "$work/run" "$work/cwd"

@@ -26,11 +26,7 @@ fi
 
 source "$(dirname "$0")/x_session.sh"
 start_x_session tamiro-input-method-test
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_for 100 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start"
-"$launcher" --launch-immediately >"$work/a11y.log" 2>&1 &
-pids+=($!)
+start_desktop
 
 mkdir -p "$work/home" "$work/config/fcitx5" "$work/run" "$work/cwd"
 chmod 700 "$work/run"

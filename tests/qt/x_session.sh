@@ -38,3 +38,13 @@ start_tray() {
   pids+=($!)
   wait_for 100 bash -c 'xwininfo -root -tree | grep -qi "panel\|trayer"' || fail "trayer did not start"
 }
+
+# A window manager (openbox) and the accessibility bus, for the tests that drive the window as
+# a user of assistive tools would.
+start_desktop() {
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  pids+=($!)
+  wait_for 100 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start"
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/a11y.log" 2>&1 &
+  pids+=($!)
+}
