@@ -56,10 +56,11 @@ class FormWindow : public QWidget {
     if (event->type() != QEvent::WindowStateChange) return;
     bool was = static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized;
     bool now = windowState() & Qt::WindowMinimized;
-    if (now && !was && Application && !Application->Minimized()) {
-      // After the state change has settled: the answer may hide this very window.
+    if (now && !was && Application) {
+      // After the state change has settled: the answer may hide this very window. Whether the
+      // user's minimize counts is the application's rule (UserMinimized).
       QTimer::singleShot(0, this, [] {
-        if (Application && !Application->Minimized()) Application->UserMinimized();
+        if (Application) Application->UserMinimized();
       });
     } else if (!now && was && isVisible() && Application && Application->Minimized()) {
       Application->Restore();  // brought back from the taskbar
@@ -84,7 +85,6 @@ class FormPeer : public Peer {
       window->onMoved = [this] { ReportMove(); };
     QIcon icon = ToIcon(form.Icon);
     if (!icon.isNull()) widget_->setWindowIcon(icon);
-    widget_->setAccessibleName(ToQ(form.Caption()));
   }
 
   void SetDesktopFrame(const QMargins& frame) { desktopFrame_ = frame; }
@@ -119,7 +119,6 @@ class FormPeer : public Peer {
   void PushColor() override {}
   void PushCaption() override {
     widget_->setWindowTitle(ToQ(form_.Caption()));
-    widget_->setAccessibleName(ToQ(form_.Caption()));
   }
 
  private:
