@@ -9,6 +9,8 @@
 #include <pulse/proplist.h>
 #include <pulse/stream.h>
 
+#include <stdexcept>
+
 #include "platform/os/AppId.h"
 
 namespace {
@@ -47,8 +49,15 @@ std::unique_ptr<PulseOutput> PulseOutput::Connect(int rate, int channels, std::s
   format.format = PA_SAMPLE_FLOAT32NE;
   format.rate = static_cast<uint32_t>(rate);
   format.channels = static_cast<uint8_t>(channels);
-  if (!pa_sample_spec_valid(&format)) {
-    *reason = "unsupported sample format";
+  // The library opens at this first call and resolves every function at once (os/LazyLibrary.h):
+  // an installation without it is told as no server, not thrown on a sound thread.
+  try {
+    if (!pa_sample_spec_valid(&format)) {
+      *reason = "unsupported sample format";
+      return nullptr;
+    }
+  } catch (const std::exception& error) {
+    *reason = error.what();
     return nullptr;
   }
   std::unique_ptr<PulseOutput> out(new PulseOutput(rate, channels));

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/audio/PulseOutput.h"
@@ -28,6 +29,11 @@ Clock::duration FramesToTime(int64_t frames, int rate) {
 void SaySilentOnce(const std::string& reason) {
   static std::atomic<bool> said{false};
   if (!said.exchange(true)) std::fprintf(stderr, "Tamiro: no sound server (%s); sounds play silently\n", reason.c_str());
+}
+
+void SayUndecodableOnce(const std::string& reason) {
+  static std::atomic<bool> said{false};
+  if (!said.exchange(true)) std::fprintf(stderr, "Tamiro: sounds cannot be decoded (%s)\n", reason.c_str());
 }
 
 }  // namespace
@@ -158,7 +164,15 @@ void SndfileEngine::Impl::OpenInput(const std::string& path, EngineSink* sink) {
   // Opened by us, so a FIFO or a device is never handed to the decoder; it closes the file.
   const int fd = OpenSoundFile(path);
   if (fd < 0) return;
-  file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
+  try {
+    file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
+  } catch (const std::exception& error) {
+    // The decoder's library is opened at this first call; a broken installation without it
+    // plays nothing, as an undecodable file does, and must not end the program from here.
+    ::close(fd);
+    SayUndecodableOnce(error.what());
+    return;
+  }
   if (!file) return;
   if (info.samplerate <= 0 || info.channels <= 0 || info.frames < 0) {
     CloseInput();
