@@ -25,7 +25,9 @@ void Peer::Push() {
   PushColor();
   PushCaption();
   PushState();
-  widget_->setAccessibleName(ToQ(SpokenName(control_)));
+  // Pushed with every change (the status bar's each second): told to assistive tools only
+  // when it differs.
+  if (QString name = ToQ(SpokenName(control_)); widget_->accessibleName() != name) widget_->setAccessibleName(name);
   PushVisible();
   bool tabStop = control_.TabStop && control_.Visible() && defaultFocus_ != Qt::NoFocus;
   widget_->setFocusPolicy(tabStop ? defaultFocus_ : Qt::NoFocus);
